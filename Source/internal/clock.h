@@ -1,0 +1,25 @@
+// clock.h - the one door through which the library reads time.
+//
+// The frame loop, the time system, the log's time stamps and the animations all
+// ask Ticks() for the millisecond clock and call Delay() to sleep. By default both
+// go to SDL; a test installs its own source and drives time exactly.
+
+#pragma once
+
+#include <SDL/SDL.h>
+
+namespace tsx::clock {
+
+using TickSource = Uint32 (*)(void* context);
+using DelaySink = void (*)(void* context, Uint32 milliseconds);
+
+// The millisecond clock (SDL_GetTicks unless a source is installed).
+Uint32 Ticks();
+
+// Sleeps that many milliseconds (SDL_Delay unless a sink is installed).
+void Delay(Uint32 milliseconds);
+
+// Installs a clock source and delay sink; null for either restores SDL's.
+void Install(TickSource ticks, DelaySink delay, void* context);
+
+}  // namespace tsx::clock

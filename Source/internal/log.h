@@ -1,0 +1,17 @@
+// log.h - the log's private record.
+
+#pragma once
+
+#include <cstdio>
+
+struct scInternalLogSystem {
+  static constexpr int kFileNameSize = 80;
+  enum Mode : signed char { kOff = 0, kFile = 2, kFileAndConsole = 4, kConsole = 8 };
+
+  unsigned char state = 0;
+  signed char level = 0;
+  signed char mode = kOff;
+  std::FILE* stream = nullptr;
+  char fileName[kFileNameSize] = {};
+  unsigned char showTime = 0;
+};

@@ -1,0 +1,225 @@
+// tessarix.h - the one public header of the Tessarix 2D game kit.
+//
+// A game fills Tessarix.Config, calls Tessarix.Init, Tessarix.SetVideoMode, starts the
+// time system, registers its render callback and loops on Tessarix.Update. Every
+// exported class, record, constant and global object is declared here; SDL 1.2's
+// C interface comes with it.
+//
+// Texts are byte strings in the Windows-1252 code page.
+
+#ifndef TESSARIX_H
+#define TESSARIX_H
+
+#include <SDL/SDL.h>
+#include <cstddef>
+
+class Tessarix_ILogSystem;
+class Tessarix_ITimeSystem;
+class Tessarix_IStuffDPF;
+class Tessarix_IImage;
+class Tessarix_ICursor;
+class Tessarix_IPrimitives;
+class Tessarix_IButton;
+class Tessarix_IScreenFX;
+class Tessarix_INetwork;
+class Tessarix_IVideo;
+class Tessarix_ISoundFX;
+class Tessarix_CTile;
+class Tessarix_CFont;
+class Tessarix_CSprite;
+
+struct scInternalMain;
+struct scInternalLogSystem;
+struct scInternalTimer;
+
+// ==== 01 Engine core =========================================================
+
+// Render callback: receives 1 when logic frames ran in this step, else 0.
+typedef void (*Tessarix_RenderCallback)(int logicFramesRan);
+
+// Values of sConfig::VideoRenderer: one display backend each.
+enum {
+  TSX_RENDERER_AUTO = 1,
+  TSX_RENDERER_WINDIB = 2,
+  TSX_RENDERER_DIRECTX = 4,
+  TSX_RENDERER_X11 = 8,
+  TSX_RENDERER_FBCON = 16,
+  TSX_RENDERER_DGA = 32,
+  TSX_RENDERER_GLSDL = 64
+};
+
+// The event type Update writes when no event was pending.
+enum { TSX_NOEVENT = 30 };
+
+// The engine object. One instance, the global `Tessarix`, lives as long as the library.
+class Tessarix_Main {
+ public:
+  // Start-up configuration, read by SetVideoMode, Update and the sound system.
+  struct sConfig {
+    char* Title;
+    SDL_Surface* Icon;
+    char bMTFriendly;
+    Uint8 VideoRenderer;
+    Uint8 VideoAccel;
+    Uint8 VideoWindow;
+    Uint8 VideoBPP;
+    Uint16 VideoWidth, VideoHeight;
+    Uint8 AudioEnable;
+    int AudioFormat;
+    int AudioFreq;
+    int AudioMode;
+    int AudioBuffer;
+    Uint8 AudioMusicVol, AudioSoundVol;
+  };
+
+  sConfig Config;
+  SDL_Surface* screen;
+  int mouse_x, mouse_y;
+  Uint8 mouse_buttons;
+  Uint8 mouse_prevbuttons;
+  Uint8* keystate;
+  Uint32 iStartTime;
+  Uint8 iAutoSurfRecovery;
+  int iNTiles, iNSprites, iNFonts;
+
+  Tessarix_Main();
+  ~Tessarix_Main();
+  Tessarix_Main(const Tessarix_Main&) = delete;
+  Tessarix_Main& operator=(const Tessarix_Main&) = delete;
+
+  // Lifecycle and frame loop.
+  int Init(unsigned int flags);
+  int SetVideoMode();
+  int Update(SDL_Event* event);
+  void SetRenderCallback(Tessarix_RenderCallback callback);
+  float GetLogicTime();
+  int Blit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect);
+  void FreeSurface(SDL_Surface*& surface);
+  void CleanUp();
+  void Quit();
+  char* GetVersion();
+  char* GetCopyright();
+  void PrintVersion();
+
+  // ---- Checksums, random numbers (01_Checksum.cpp) ----
+
+  // ---- end of checksums ----
+
+  scInternalMain* IInternal;
+
+ private:
+  void RunLogicFrameInput();
+  void DrawFrame();
+};
+
+// ---- CPU detection and copy paths (01_CPU.cpp) ----
+
+// ---- end of CPU ----
+
+// ==== 02 Log and time ========================================================
+
+// The log: file, console or both, with detail levels 0 (essential) to 5 (trace).
+class Tessarix_ILogSystem {
+ public:
+  Tessarix_ILogSystem();
+  ~Tessarix_ILogSystem();
+  Tessarix_ILogSystem(const Tessarix_ILogSystem&) = delete;
+  Tessarix_ILogSystem& operator=(const Tessarix_ILogSystem&) = delete;
+
+  void Init(const char* fileName, char mode, char level, const char* title,
+            const char* subtitle, const char* subtitleDetail, const char* note);
+  void Msg(char level, const char* format, ...)
+#if defined(__GNUC__)
+      __attribute__((format(printf, 3, 4)))
+#endif
+      ;
+  void ShowTime(char on);
+  unsigned char GetState();
+
+  scInternalLogSystem* IInternal;
+};
+
+// The frame rates of the frame loop and the frame statistics.
+class Tessarix_ITimeSystem {
+ public:
+  Tessarix_ITimeSystem();
+  ~Tessarix_ITimeSystem();
+  Tessarix_ITimeSystem(const Tessarix_ITimeSystem&) = delete;
+  Tessarix_ITimeSystem& operator=(const Tessarix_ITimeSystem&) = delete;
+
+  void Init(int mode);
+  void SetRate(unsigned int rfr, unsigned int lfr);
+  void Info();
+  int GetDesiredLFR();
+  int GetDesiredRFR();
+  int GetCurrentRFR();
+  int GetCurrentLFR();
+  float GetRFR();
+  float GetLFR();
+  int GetRenderedFrames();
+  int GetLogicFrames();
+  float GetSeconds();
+  int GetTime();
+
+  scInternalTimer* IInternal;
+
+ private:
+  friend class Tessarix_Main;
+  void Update();
+  void IncLF();
+  void IncRF();
+};
+
+// ==== 03 Packages and images =================================================
+
+// ---- DPF packages (03_Packages.cpp) ----
+
+// ---- end of DPF packages ----
+
+// ---- Images (03_Image.cpp) ----
+
+// ---- end of images ----
+
+// ==== 04 Tiles and fonts =====================================================
+
+// ---- Tiles (04_Tile.cpp) ----
+
+// ---- end of tiles ----
+
+// ---- Fonts (04_Font.cpp) ----
+
+// ---- end of fonts ----
+
+// ==== 05 Sprites and primitives ==============================================
+
+// ---- Sprites (05_Sprite.cpp) ----
+
+// ---- end of sprites ----
+
+// ---- Primitives (05_Primitives.cpp) ----
+
+// ---- end of primitives ----
+
+// ==== 06 Widgets =============================================================
+
+// ---- Cursor (06_Cursor.cpp) ----
+
+// ---- end of cursor ----
+
+// ==== Global objects =========================================================
+
+extern Tessarix_Main Tessarix;
+extern Tessarix_ILogSystem ILogSystem;
+
+extern Tessarix_IStuffDPF* IStuffDPF;
+extern Tessarix_IImage* IImage;
+extern Tessarix_ICursor* ICursor;
+extern Tessarix_IPrimitives* IPrimitives;
+extern Tessarix_IButton* IButton;
+extern Tessarix_IScreenFX* IScreenFX;
+extern Tessarix_ITimeSystem* ITimeSystem;
+extern Tessarix_INetwork* INetwork;
+extern Tessarix_IVideo* IVideo;
+extern Tessarix_ISoundFX* ISoundFX;
+
+#endif  // TESSARIX_H

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Sets everything up and runs every test twice: a normal build, then a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer. Both must pass.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+
+echo "== normal build =="
+"$root/scripts/build.sh" build-test -DTSX_BUILD_TESTS=ON
+ctest --test-dir "$root/build-test" --output-on-failure -j"$(nproc)"
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
+"$root/scripts/build.sh" build-asan -DTSX_BUILD_TESTS=ON -DTSX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$root/build-asan" --output-on-failure -j"$(nproc)"

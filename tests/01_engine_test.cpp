@@ -1,0 +1,242 @@
+// Engine core: configuration defaults, video mode, frame loop, blits and shut-down.
+
+#include <cstdlib>
+#include <vector>
+
+#include "internal/main.h"
+#include "tsx_test.h"
+
+using tsx::test::EngineTest;
+using tsx::test::LogText;
+
+namespace {
+
+std::vector<int> renderArguments;
+void RecordRender(int argument) { renderArguments.push_back(argument); }
+
+class FrameLoop : public EngineTest {
+ protected:
+  void SetUp() override {
+    clock_.Set(0);
+    EngineTest::SetUp();
+    renderArguments.clear();
+    Tessarix.SetRenderCallback(RecordRender);
+  }
+};
+
+}  // namespace
+
+TEST(EngineDefaults, ConstructorSetsTheConfigurationDefaults) {
+  const auto& config = Tessarix.Config;
+  EXPECT_STREQ(config.Title, "Tessarix SDK Application");
+  EXPECT_EQ(config.VideoRenderer, 1);
+  EXPECT_EQ(config.VideoAccel, 1);
+  EXPECT_EQ(config.VideoWindow, 1);
+  EXPECT_EQ(config.VideoWidth, 640);
+  EXPECT_EQ(config.VideoHeight, 480);
+  EXPECT_EQ(config.AudioFormat, 0x8008);
+  EXPECT_EQ(config.AudioFreq, 11025);
+  EXPECT_EQ(config.AudioMode, 1);
+  EXPECT_EQ(config.AudioBuffer, 4096);
+  EXPECT_EQ(config.AudioMusicVol, 128);
+  EXPECT_EQ(config.AudioSoundVol, 128);
+  EXPECT_STREQ(Tessarix.GetVersion(), "Tessarix SDK Win32 v4.95 (build 2235)");
+  EXPECT_EQ(std::string(Tessarix.GetCopyright()).size(), 26u);
+}
+
+TEST(EngineLifecycle, QuitWithoutInitDoesNothingAndInterfacesComeAndGo) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  tsx::test::StartLog();
+  Tessarix.Quit();
+  EXPECT_EQ(LogText().find("successfully closed"), std::string::npos);
+
+  ASSERT_EQ(Tessarix.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO), 1);
+  EXPECT_NE(ITimeSystem, nullptr);
+  EXPECT_NE(Tessarix.iStartTime, 0xFFFFFFFFu);
+  Tessarix.Quit();
+  const std::string log = LogText();
+  EXPECT_NE(log.find("\n \xB7 Tessarix successfully initiated.\n"), std::string::npos);
+  EXPECT_NE(log.find(" \xB7 [ITimeSystem] Interfaz created.\n"), std::string::npos);
+  EXPECT_NE(log.find(" \xB7 [ITimeSystem] Interfaz deleted.\n"), std::string::npos);
+  EXPECT_NE(log.find("\n \xB7 Tessarix successfully closed.\n"), std::string::npos);
+}
+
+TEST_F(FrameLoop, StallAtTwentyHandsOutFiveLogicFramesThenRenders) {
+  ITimeSystem->SetRate(0, 20);
+  SDL_Event event;
+  EXPECT_EQ(Tessarix.Update(&event), 1);  // clock at 0: nothing due, renders
+  renderArguments.clear();
+  EXPECT_FLOAT_EQ(Tessarix.GetLogicTime(), 0.0f);
+
+  clock_.Advance(250);
+  for (int frame = 0; frame < 5; ++frame) {
+    EXPECT_EQ(Tessarix.Update(&event), 0) << "logic frame " << frame;
+    EXPECT_EQ(event.type, TSX_NOEVENT);
+  }
+  EXPECT_TRUE(renderArguments.empty());
+  EXPECT_EQ(Tessarix.Update(&event), 1);
+  ASSERT_EQ(renderArguments.size(), 1u);
+  EXPECT_EQ(renderArguments[0], 1);
+  EXPECT_EQ(ITimeSystem->GetLogicFrames(), 5);
+}
+
+TEST_F(FrameLoop, StepsOfTenMillisecondsRunOneLogicFrameEveryFifthStep) {
+  ITimeSystem->SetRate(0, 20);
+  std::vector<int> logicAtStep;
+  for (int step = 1; step <= 20; ++step) {
+    clock_.Advance(10);
+    renderArguments.clear();
+    int logicFrames = 0;
+    while (Tessarix.Update(nullptr) == 0) ++logicFrames;
+    logicAtStep.push_back(logicFrames);
+    ASSERT_EQ(renderArguments.size(), 1u) << "step " << step;
+    EXPECT_EQ(renderArguments[0], logicFrames > 0 ? 1 : 0) << "step " << step;
+  }
+  for (int step = 1; step <= 20; ++step)
+    EXPECT_EQ(logicAtStep[step - 1], step % 5 == 0 ? 1 : 0) << "step " << step;
+  EXPECT_NEAR(Tessarix.GetLogicTime(), 4.0f, 1e-4f);
+}
+
+TEST_F(FrameLoop, LimitedRenderRateWithUnlimitedLogicDrawsOnlyWhenAFrameIsDue) {
+  ITimeSystem->SetRate(30, 0);
+  int draws = 0;
+  std::vector<int> drawnAtStep;
+  for (int step = 1; step <= 100; ++step) {
+    clock_.Advance(10);
+    renderArguments.clear();
+    EXPECT_EQ(Tessarix.Update(nullptr), 0);
+    if (!renderArguments.empty()) {
+      ++draws;
+      drawnAtStep.push_back(step);
+      EXPECT_EQ(renderArguments[0], 0);
+    }
+  }
+  EXPECT_EQ(ITimeSystem->GetLogicFrames(), 100);
+  ASSERT_FALSE(drawnAtStep.empty());
+  EXPECT_EQ(drawnAtStep[0], 4);  // 40 ms at 30 per second is the first whole frame
+  EXPECT_GE(draws, 29);
+  EXPECT_LE(draws, 30);
+}
+
+TEST_F(FrameLoop, PendingEventIsDeliveredWithoutFrameWork) {
+  ITimeSystem->SetRate(0, 20);
+  clock_.Advance(1000);
+  SDL_Event pushed;
+  pushed.type = SDL_USEREVENT;
+  pushed.user.code = 42;
+  ASSERT_EQ(SDL_PushEvent(&pushed), 0);
+  SDL_Event event;
+  ASSERT_EQ(Tessarix.Update(&event), 1);
+  EXPECT_EQ(event.type, SDL_USEREVENT);
+  EXPECT_EQ(event.user.code, 42);
+  EXPECT_EQ(ITimeSystem->GetLogicFrames(), 0);
+  EXPECT_TRUE(renderArguments.empty());
+  EXPECT_EQ(Tessarix.Update(&event), 0);
+  EXPECT_EQ(event.type, TSX_NOEVENT);
+}
+
+TEST_F(FrameLoop, MultithreadFriendlySleepGoesThroughTheClock) {
+  Tessarix.Config.bMTFriendly = 7;
+  ITimeSystem->SetRate(0, 20);
+  const Uint32 before = clock_.Now();
+  Tessarix.Update(nullptr);
+  Tessarix.Config.bMTFriendly = 0;
+  EXPECT_EQ(clock_.Now() - before, 7u);
+}
+
+class VideoMode : public EngineTest {
+ protected:
+  bool WantsScreen() const override { return false; }
+};
+
+TEST_F(VideoMode, TwentyFourBitsBecomeThirtyTwoWithAWarning) {
+  Tessarix.Config.VideoBPP = 24;
+  ASSERT_EQ(Tessarix.SetVideoMode(), 1);
+  EXPECT_EQ(Tessarix.Config.VideoBPP, 32);
+  EXPECT_EQ(Tessarix.screen->format->BitsPerPixel, 32);
+  EXPECT_NE(LogText().find("Warning: a you have tried to set a video mode with 24bpp.\n   It was changed to 32bpp.\n"),
+            std::string::npos);
+}
+
+TEST_F(VideoMode, FullScreenWithDesktopDepthOpensAtThirtyTwoBits) {
+  Tessarix.Config.VideoBPP = 0;
+  Tessarix.Config.VideoWindow = 0;
+  ASSERT_EQ(Tessarix.SetVideoMode(), 1);
+  EXPECT_EQ(Tessarix.Config.VideoBPP, 32);
+  EXPECT_EQ(Tessarix.screen->format->BitsPerPixel, 32);
+  Tessarix.Config.VideoWindow = 1;
+}
+
+TEST_F(VideoMode, AutomaticBackendKeepsAnUnknownDriverAndSetsNoRecovery) {
+  ASSERT_EQ(Tessarix.SetVideoMode(), 1);
+  EXPECT_EQ(Tessarix.Config.VideoRenderer, TSX_RENDERER_AUTO);  // "dummy" is not in the table
+  EXPECT_EQ(Tessarix.iAutoSurfRecovery, 0);
+}
+
+TEST_F(VideoMode, ExplicitBackendIsRequestedThroughTheEnvironment) {
+  Tessarix.Config.VideoRenderer = TSX_RENDERER_WINDIB;
+  EXPECT_EQ(Tessarix.SetVideoMode(), 0);  // no windib here: the restart fails cleanly
+  EXPECT_STREQ(std::getenv("SDL_VIDEODRIVER"), "windib");
+  EXPECT_EQ(Tessarix.screen, nullptr);
+  const std::string log = LogText();
+  EXPECT_NE(log.find(" \xB7 [Tessarix.SetVideoMode()] Info: setting 'windib' backend for Win32\n"), std::string::npos);
+  EXPECT_NE(log.find("Error: could not initialize SDL video system ("), std::string::npos);
+
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  EXPECT_EQ(Tessarix.SetVideoMode(), 0);  // video stays down after the failed restart
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+  Tessarix.Config.VideoRenderer = TSX_RENDERER_X11;  // sets nothing, restarts on the current driver
+  EXPECT_EQ(Tessarix.SetVideoMode(), 1);
+  Tessarix.Config.VideoRenderer = TSX_RENDERER_AUTO;
+}
+
+TEST(VideoModeWithoutVideo, FailsWhenVideoWasNotStarted) {
+  tsx::test::StartLog();
+  ASSERT_EQ(Tessarix.Init(SDL_INIT_TIMER), 1);
+  EXPECT_EQ(Tessarix.SetVideoMode(), 0);
+  EXPECT_NE(LogText().find("Error: SDL_INIT_VIDEO was not initialized.\n"), std::string::npos);
+  Tessarix.Quit();
+}
+
+TEST_F(EngineTest, FreeSurfaceTwiceFreesOnceAndWarns) {
+  SDL_Surface* surface = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 32, 0, 0, 0, 0);
+  Tessarix.FreeSurface(surface);
+  EXPECT_EQ(surface, nullptr);
+  EXPECT_EQ(LogText().find("free twice"), std::string::npos);
+  Tessarix.FreeSurface(surface);
+  EXPECT_NE(LogText().find("Warning: an attempt to free twice a surface was detected and avoided.\n"),
+            std::string::npos);
+}
+
+TEST_F(EngineTest, QuitReportsOnlyTheLeftoverCountsThatAreNotZero) {
+  Tessarix.iNTiles = 2;
+  Tessarix.Quit();
+  Tessarix.iNTiles = 0;
+  const std::string log = LogText();
+  EXPECT_NE(log.find("\n \xB7 [CTiles] Warning! your application have left 2 tiles without deleting."),
+            std::string::npos);
+  EXPECT_EQ(log.find("[CSprites]"), std::string::npos);
+  EXPECT_EQ(log.find("[CFonts]"), std::string::npos);
+}
+
+TEST_F(EngineTest, BlitOntoTheScreenCopiesPixels) {
+  SDL_Surface* tile = SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 4, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+  SDL_FillRect(tile, nullptr, 0x00FF00);
+  SDL_Rect where = {10, 10, 0, 0};
+  EXPECT_EQ(Tessarix.Blit(tile, nullptr, Tessarix.screen, &where), 0);
+  SDL_LockSurface(Tessarix.screen);
+  const Uint32* pixels = static_cast<Uint32*>(Tessarix.screen->pixels);
+  EXPECT_EQ(pixels[11 * (Tessarix.screen->pitch / 4) + 11] & 0xFFFFFF, 0x00FF00u);
+  SDL_UnlockSurface(Tessarix.screen);
+  SDL_FreeSurface(tile);
+}
+
+TEST_F(EngineTest, PrintVersionAndCleanUp) {
+  Tessarix.PrintVersion();
+  EXPECT_NE(LogText().find("\n \xB7 Tessarix SDK Win32 v4.95 (build 2235)\n(c) 2026 Tessarix founders\nCompiled on "),
+            std::string::npos);
+  ITimeSystem->SetRate(0, 20);
+  Tessarix.CleanUp();
+  EXPECT_EQ(ITimeSystem->GetDesiredLFR(), 20);  // the restart keeps the rates
+  EXPECT_EQ(ITimeSystem->GetLogicFrames(), 0);
+}
