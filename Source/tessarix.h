@@ -103,6 +103,17 @@ class Tessarix_Main {
 
   // ---- Checksums, random numbers (01_Checksum.cpp) ----
 
+  // CRC-32 (IEEE 802.3 / ZIP) of that many bytes; 0 when the length is 0 or less.
+  unsigned int CRC32(const char* data, int length);
+  // CRC-32 of a whole file; 0 when it cannot be opened for reading and writing.
+  unsigned int CRC32(const char* fileName);
+  // Seeds the Mersenne Twister (MT19937); unseeded it starts as if seeded with 5489.
+  void RandSeed(unsigned int seed);
+  // The next uniformly distributed 32-bit number.
+  Uint32 Rand();
+  // A random number in [0, 1], both ends included.
+  double RandReal();
+
   // ---- end of checksums ----
 
   scInternalMain* IInternal;
