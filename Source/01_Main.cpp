@@ -62,7 +62,7 @@ Uint32 ModeFlags(Uint8 accel, Uint8 window) {
 void CreateInterfaces() {
   // Order: IStuffDPF, IImage, ICursor, IPrimitives, IButton, IScreenFX, ITimeSystem,
   // INetwork, IVideo, ISoundFX.
-  // ---- create: IStuffDPF ----
+  IStuffDPF = new Tessarix_IStuffDPF;
   // ---- create: IImage ----
   // ---- create: ICursor ----
   // ---- create: IPrimitives ----
@@ -81,7 +81,7 @@ void DeleteInterfaces() {
   // ---- delete: IPrimitives ----
   // ---- delete: ICursor ----
   // ---- delete: IImage ----
-  // ---- delete: IStuffDPF ----
+  DeleteInterface(IStuffDPF);
 }
 
 }  // namespace
