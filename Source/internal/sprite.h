@@ -1,0 +1,77 @@
+// sprite.h - the sprite's private record (CSpriteEngine) and the sheet that a master
+// shares with its slaves.
+
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "../tessarix.h"
+
+namespace tsx::sprite {
+
+// Frees an SDL surface; lets std::unique_ptr own one.
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using SurfaceHandle = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+// The sheet a master owns and its slaves share, with the copies drawing derives from it.
+// The master releases it when it dies; slaves then find no surface instead of a freed one.
+struct SharedSheet {
+  SurfaceHandle surface;               // the sheet as GetSurface shows it; null once released
+  std::vector<Uint8> pixelBackup;      // pitch x height bytes, only with surface recovery
+  std::vector<SurfaceHandle> cells;    // one blit surface per cell, built on first draw
+
+  // Frees the sheet and everything made from it.
+  void Release() {
+    cells.clear();
+    pixelBackup.clear();
+    surface.reset();
+  }
+  // Forgets the cell surfaces; the next draw rebuilds them from the sheet.
+  void ForgetCells() { cells.clear(); }
+};
+
+// One animation: a row of the sheet, with its type, state code and frame durations.
+struct SpriteAnimation {
+  Uint16 type = SPRANIM_LOOP;
+  Uint16 state = SPRSTATE_NORMAL;
+  Uint16 frameCount = 0;
+  Uint16 currentFrame = 0;        // frameCount is the end position
+  std::vector<Uint32> durations;  // milliseconds, one per frame
+};
+
+}  // namespace tsx::sprite
+
+struct CSpriteEngine {
+  static constexpr int kNameSize = 32;
+  enum MovementMode { kPlaced = 0, kMoving = 1 };
+  enum RunState { kEmpty = 0, kRunning = 1, kPaused = 2 };
+  enum Kind : Uint8 { kNone = 0, kMaster = 1, kSlave = 2 };
+
+  int movementMode = kPlaced;
+  float drawnX = 0.0f, drawnY = 0.0f;
+  float logicalX = 0.0f, logicalY = 0.0f;
+  float previousX = 0.0f, previousY = 0.0f;
+  float animationFactor = 1.0f;
+  SDL_Rect lastDrawn = {0, 0, 0, 0};
+  std::shared_ptr<tsx::sprite::SharedSheet> sheet;
+  tsx::sprite::SurfaceHandle background;
+  int frameWidth = 0, frameHeight = 0;
+  int runState = kEmpty;
+  char name[kNameSize] = {};
+  Uint32 lastFrameTime = 0;
+  Sint8 pingPongDirection = 1;
+  int autoRestore = 1;
+  Uint8 backgroundSaved = 0;
+  Uint8 kind = kNone;
+  int perPixelAlpha = 0;
+  int currentAnimation = 0;
+  std::vector<tsx::sprite::SpriteAnimation> animations;  // one per sheet row
+
+  // The sheet surface, or null when there is none (empty sprite, or master gone).
+  SDL_Surface* Sheet() const { return sheet ? sheet->surface.get() : nullptr; }
+  int AnimationCount() const { return static_cast<int>(animations.size()); }
+  bool IsEmpty() const { return runState == kEmpty; }
+};
