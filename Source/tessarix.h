@@ -274,9 +274,94 @@ class Tessarix_IStuffDPF {
 
 // ---- Tiles (04_Tile.cpp) ----
 
+struct scInternalTile;
+
+// A positioned image drawn whole, or, once declared a tile set, as one square tile of a
+// grid picked by number (1 is the top-left tile, numbered row by row). Counts itself in
+// Tessarix.iNTiles. Keeps its own copy of the image in the display format.
+class Tessarix_CTile {
+ public:
+  Tessarix_CTile();
+  ~Tessarix_CTile();
+  Tessarix_CTile(const Tessarix_CTile&) = delete;
+  Tessarix_CTile& operator=(const Tessarix_CTile&) = delete;
+
+  // Creation: from a copy of a surface (the caller keeps its surface) or from a BMP file.
+  int Create(SDL_Surface* surface, const char* name);
+  int Create(const char* file, const char* name);
+
+  // Package blocks of a type the caller chooses ("TILE", "TILB", ...).
+  int Load(const char* package, const char* name, const char* type);
+  int Save(const char* package, const char* type);
+
+  SDL_Surface* GetSurface();
+  const char* GetName();
+  int GetSizeX();
+  int GetSizeY();
+  int GetPosX();
+  int GetPosY();
+  int GetOffset();
+
+  void SetPosition(int x, int y);
+  void SetColorKey(char red, char green, char blue);
+  void SetColorKey(int key);
+  void SetAlpha(int alpha);
+  int SetTileSet(int enable, int size);
+
+  // Draws onto destination (null: the screen); number picks the tile of a tile set.
+  int Draw(SDL_Surface* destination, int number);
+  void Info();
+
+  scInternalTile* IInternal;
+};
+
 // ---- end of tiles ----
 
 // ---- Fonts (04_Font.cpp) ----
+
+struct scInternalFont;
+
+// A proportional bitmap font of the 94 printable characters '!' to '~', made from one
+// image whose top row marks the glyph boundaries. Counts itself in Tessarix.iNFonts.
+class Tessarix_CFont {
+ public:
+  // Result of Create when the font was made.
+  static constexpr Uint8 kCreated = 96;
+  // Result of Create and Test for a bitmap that cannot be used at all.
+  static constexpr Uint8 kUnusable = 255;
+
+  Tessarix_CFont();
+  ~Tessarix_CFont();
+  Tessarix_CFont(const Tessarix_CFont&) = delete;
+  Tessarix_CFont& operator=(const Tessarix_CFont&) = delete;
+
+  // 96 when the font was made, else a code telling what was wrong with the bitmap.
+  Uint8 Create(SDL_Surface* surface);
+  Uint8 Create(const char* file);
+  // 0 when an unmarked bitmap can be marked; else writes "FontWithErrors.bmp".
+  Uint8 Test(SDL_Surface* surface);
+  Uint8 Test(const char* file);
+
+  int Load(const char* package, const char* name);
+  int Save(const char* package, const char* name);
+
+  void PutString(SDL_Surface* destination, int x, int y, const char* text, SDL_Rect* clip = nullptr);
+  void PutStringWithCursor(SDL_Surface* destination, int x, int y, const char* text, int index, SDL_Rect* clip,
+                           Uint8 show);
+  void PutStringXCenter(SDL_Surface* destination, int y, const char* text, SDL_Rect* clip = nullptr);
+  void PutStringYCenter(SDL_Surface* destination, int x, const char* text, SDL_Rect* clip = nullptr);
+
+  int StringWidth(const char* text);
+  // The character index where a text cursor stands for a click at that pixel offset.
+  int SetCursorAt(const char* text, int offset);
+
+  void SetAlpha(int alpha);
+  int GetAlpha();
+  SDL_Surface* GetSurface();
+  void Info();
+
+  scInternalFont* IInternal;
+};
 
 // ---- end of fonts ----
 
