@@ -321,6 +321,11 @@ void Tessarix_Main::CleanUp() {
   if (ITimeSystem) ITimeSystem->Init(1);
 }
 
+// Makes the library read time from the game's clock; null gives SDL's clock back.
+void Tessarix_Main::SetClockSource(Uint32 (*ticks)(void* context), void* context) {
+  tsx::clock::Install(ticks, nullptr, ticks ? context : nullptr);
+}
+
 // Deletes every interface, stops SDL and reports objects the game left alive.
 void Tessarix_Main::Quit() {
   if (!IInternal->initialised) return;

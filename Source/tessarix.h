@@ -101,6 +101,12 @@ class Tessarix_Main {
   char* GetCopyright();
   void PrintVersion();
 
+  // Replaces the millisecond clock that the frame loop, the time system, the log and the
+  // animations read (SDL_GetTicks by default). `ticks` is called with `context`; null
+  // restores SDL's clock. A game installs its own clock before Init to run with exact,
+  // repeatable time, for example a headless mode that advances 50 ms per logic frame.
+  void SetClockSource(Uint32 (*ticks)(void* context), void* context);
+
   // ---- Checksums, random numbers (01_Checksum.cpp) ----
 
   // CRC-32 (IEEE 802.3 / ZIP) of that many bytes; 0 when the length is 0 or less.
