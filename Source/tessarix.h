@@ -131,6 +131,25 @@ class Tessarix_Main {
 
 // ---- CPU detection and copy paths (01_CPU.cpp) ----
 
+// A block-copy routine: destination, source, byte count. Callers ignore the result.
+typedef void* (*Tessarix_CopyFunction)(void* destination, const void* source, size_t count);
+
+// The block-copy routine selected for this processor (memcpy until Init selects one).
+extern Tessarix_CopyFunction Tessarix_memcpy;
+
+extern "C" {
+// Points Tessarix_memcpy at the routine of a copy path (0 to 19) and logs it; false when
+// the number is not a path (8, 9 and numbers outside 0 to 19), leaving the routine as it was.
+bool SelectCPUCore(int path);
+// 1 when the processor has the CPUID instruction, else 0.
+int CPU_haveCPUID(void);
+// The processor signature (EAX of CPUID leaf 1), 0 when leaf 1 does not exist.
+int CPU_getCPUIDFamily(void);
+// Writes the 12-character vendor text and a terminator into a buffer of at least 13 bytes;
+// returns the highest standard CPUID leaf, 0 when it is below 1.
+int CPU_GetString(char* buffer);
+}
+
 // ---- end of CPU ----
 
 // ==== 02 Log and time ========================================================
