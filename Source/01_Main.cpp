@@ -11,6 +11,7 @@
 
 #include "internal/clock.h"
 #include "internal/cpu.h"
+#include "internal/cursor_guard.h"
 #include "internal/main.h"
 #include "platform/platform.h"
 #include "tessarix.h"
@@ -63,9 +64,9 @@ void CreateInterfaces() {
   // Order: IStuffDPF, IImage, ICursor, IPrimitives, IButton, IScreenFX, ITimeSystem,
   // INetwork, IVideo, ISoundFX.
   IStuffDPF = new Tessarix_IStuffDPF;
-  // ---- create: IImage ----
-  // ---- create: ICursor ----
-  // ---- create: IPrimitives ----
+  IImage = new Tessarix_IImage;
+  ICursor = new Tessarix_ICursor;
+  IPrimitives = new Tessarix_IPrimitives;
   ITimeSystem = new Tessarix_ITimeSystem;
 }
 
@@ -78,9 +79,9 @@ void DeleteInterface(Interface*& pointer) {
 
 void DeleteInterfaces() {
   DeleteInterface(ITimeSystem);
-  // ---- delete: IPrimitives ----
-  // ---- delete: ICursor ----
-  // ---- delete: IImage ----
+  DeleteInterface(IPrimitives);
+  DeleteInterface(ICursor);
+  DeleteInterface(IImage);
   DeleteInterface(IStuffDPF);
 }
 
@@ -293,12 +294,8 @@ float Tessarix_Main::GetLogicTime() { return IInternal->logicAccumulator; }
 
 // A blit that keeps the software cursor out of the game's image.
 int Tessarix_Main::Blit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect) {
-  const bool ontoScreen = dst != nullptr && dst == screen;
-  // ---- cursor: restore background before a blit onto the screen ----
-  const int result = SDL_UpperBlit(src, srcrect, dst, dstrect);
-  (void)ontoScreen;
-  // ---- cursor: save background after a blit onto the screen ----
-  return result;
+  tsx::CursorGuard guard = tsx::CursorGuard::ForBlit(src, srcrect, dst, dstrect);
+  return SDL_UpperBlit(src, srcrect, dst, dstrect);
 }
 
 // Frees a surface and nulls the caller's pointer; warns about a second free.
@@ -360,7 +357,7 @@ void Tessarix_Main::RunLogicFrameInput() {
   if (ITimeSystem) ITimeSystem->IncLF();
   SDL_PumpEvents();
   mouse_prevbuttons = mouse_buttons;
-  // ---- cursor: SaveCoordinates(mouse_x, mouse_y) ----
+  if (ICursor) ICursor->SaveCoordinates(mouse_x, mouse_y);
   mouse_buttons = SDL_GetMouseState(&mouse_x, &mouse_y);
   keystate = SDL_GetKeyState(nullptr);
   // ---- buttons: Update ----
@@ -373,7 +370,7 @@ void Tessarix_Main::DrawFrame() {
     loop.renderCallback(loop.logicPhase == scInternalMain::kHandingOut ? 1 : 0);
     loop.logicPhase = scInternalMain::kRendered;
   }
-  // ---- cursor: Update ----
+  if (ICursor) ICursor->Update();
   SDL_Flip(screen);
   if (ITimeSystem) ITimeSystem->IncRF();
 }

@@ -293,6 +293,36 @@ class Tessarix_IStuffDPF {
 
 // ---- Images (03_Image.cpp) ----
 
+struct scInternalImage;
+
+// What IImage->Load reports about a loaded image.
+struct sHeaderIPF {
+  int TamX;            // width in pixels
+  int TamY;            // height in pixels
+  char bps;            // bits per pixel of the stored image
+  int AlphaValue;      // stored per-surface alpha, 255 = opaque
+  int ColorKey;        // stored colour key as a pixel value, 0 = none
+  char name[32];       // block name
+  char reserved[128];  // not touched
+};
+
+// Loads and saves images as "IMG" blocks of DPF packages, and plain BMP files.
+class Tessarix_IImage {
+ public:
+  Tessarix_IImage();
+  ~Tessarix_IImage();
+  Tessarix_IImage(const Tessarix_IImage&) = delete;
+  Tessarix_IImage& operator=(const Tessarix_IImage&) = delete;
+
+  // The surfaces returned belong to the caller (SDL_FreeSurface or Tessarix.FreeSurface).
+  SDL_Surface* Load(const char* dpf, const char* name, sHeaderIPF* header);
+  int Save(const char* dpf, const char* name, SDL_Surface* surface);
+  SDL_Surface* LoadBMP(const char* file);
+  int SaveBMP(const char* file, SDL_Surface* surface);
+
+  scInternalImage* IInternal;
+};
+
 // ---- end of images ----
 
 // ==== 04 Tiles and fonts =====================================================
@@ -468,11 +498,89 @@ class Tessarix_CSprite {
 
 // ---- Primitives (05_Primitives.cpp) ----
 
+struct scInternalPrimitives;
+
+// Surface locking, single pixels at any depth, lines, outlines, colour conversion and
+// the pixel-exact collision test. Pixel values are in the target surface's own format.
+class Tessarix_IPrimitives {
+ public:
+  Tessarix_IPrimitives();
+  ~Tessarix_IPrimitives();
+  Tessarix_IPrimitives(const Tessarix_IPrimitives&) = delete;
+  Tessarix_IPrimitives& operator=(const Tessarix_IPrimitives&) = delete;
+
+  void Lock(SDL_Surface* s);
+  void UnLock(SDL_Surface* s);
+  // lock = 1 locks around the access; any other value means the caller has locked.
+  void PutPixel(SDL_Surface* s, short x, short y, unsigned int color, unsigned char lock = 1);
+  unsigned int GetPixel(SDL_Surface* s, short x, short y, unsigned char lock = 1);
+  void Put16Pixel(SDL_Surface* s, short x, short y, unsigned int* pixels, unsigned char lock = 1);
+  void Get16Pixel(SDL_Surface* s, short x, short y, unsigned int* pixels, unsigned char lock = 1);
+  void HLine(SDL_Surface* s, short x1, short x2, short y, unsigned int color);
+  void VLine(SDL_Surface* s, short x, short y1, short y2, unsigned int color);
+  void Rect(SDL_Surface* s, short x1, short x2, short y1, short y2, unsigned int color);
+  void RGBtoHSV(unsigned char r, unsigned char g, unsigned char b, float* h, float* s, float* v);
+  void HSVtoRGB(float h, float s, float v, unsigned char* r, unsigned char* g, unsigned char* b);
+  unsigned char PixelCollision(SDL_Surface* s1, SDL_Rect* r1, SDL_Surface* s2, SDL_Rect* r2,
+                               unsigned char debug = 0, SDL_Rect* src1 = nullptr, SDL_Rect* src2 = nullptr);
+
+  scInternalPrimitives* IInternal;
+};
+
 // ---- end of primitives ----
 
 // ==== 06 Widgets =============================================================
 
 // ---- Cursor (06_Cursor.cpp) ----
+
+struct scInternalCursor;
+
+// Hot-spot types of a cursor image: where the mouse point lies inside it.
+enum {
+  TSX_CURSOR_NORMAL = 0,        // top-left corner
+  TSX_CURSOR_HOTSPOT_X = 1,     // top-right corner
+  TSX_CURSOR_HOTSPOT_Y = 2,     // bottom-left corner
+  TSX_CURSOR_HOTSPOT_XY = 3,    // bottom-right corner
+  TSX_CURSOR_CENTER = 4         // centre
+};
+
+// The software mouse cursor: up to 20 images drawn into the screen at the mouse position.
+// Everything that draws onto the screen calls RestoreBG before and CopyBG after (when
+// RestoreBG returned 1), so the cursor never ends up in the game's image.
+class Tessarix_ICursor {
+ public:
+  Tessarix_ICursor();
+  ~Tessarix_ICursor();
+  Tessarix_ICursor(const Tessarix_ICursor&) = delete;
+  Tessarix_ICursor& operator=(const Tessarix_ICursor&) = delete;
+
+  void Init();
+  void Close();
+  char Create(const char* file, char type);
+  char Create(SDL_Surface* surface, char type);
+  char Load(const char* dpf, const char* name, char type);
+  void Delete(char slot);
+  void Select(char slot);
+  void ChangeType(char slot, char type);
+  void Show();
+  void Hide();
+  void Invalidate();
+  void ClipRegion(int x1, int y1, int x2, int y2);
+  void AutoRestore(char on);
+  void SetSmooth(char on);
+  void Info();
+
+  // Drawing cooperation for the modules that draw onto the screen.
+  int RestoreBG(SDL_Rect* area);
+  void CopyBG();
+
+  scInternalCursor* IInternal;
+
+ private:
+  friend class Tessarix_Main;
+  void Update();
+  void SaveCoordinates(int x, int y);
+};
 
 // ---- end of cursor ----
 

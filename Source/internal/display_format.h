@@ -1,0 +1,54 @@
+// display_format.h - the image holder's rules: own copy, 8-bit refusal, colour key and
+// alpha conventions, and conversion to the screen's format.
+//
+// Usage (a holder creating its image from a caller's surface):
+//   if (tsx::display::IsEightBit(source)) { /* log the holder's warning */ return 0; }
+//   SDL_Surface* copy = tsx::display::MakeOwnCopy(source);       // null on failure
+//   bool perPixel = /* the holder's own rule, e.g. tsx::display::HasAlphaPerPixel(copy) */;
+//   if (!tsx::display::ConvertToDisplayFormat(copy, perPixel)) { SDL_FreeSurface(copy); return 0; }
+// ConvertToDisplayFormat does nothing (and succeeds) while no screen exists.
+// SurfacePtr owns a surface (frees it with SDL_FreeSurface); AddressForLog prints a pointer
+// through the "0x%x" of the log messages.
+
+#pragma once
+
+#include <SDL/SDL.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace tsx::display {
+
+// Frees an SDL surface; lets a holder own one through SurfacePtr.
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+// A pointer as the 32-bit number that the "0x%x" of log messages prints.
+inline unsigned int AddressForLog(const void* pointer) {
+  return static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(pointer));
+}
+
+inline constexpr Uint8 kOpaque = SDL_ALPHA_OPAQUE;  // per-surface alpha 255
+inline constexpr Uint32 kNoColorKey = 0;           // colour key 0 = none
+
+// True for a palette (8 bits per pixel) surface, which image holders refuse.
+bool IsEightBit(const SDL_Surface* surface);
+
+// True when the surface carries an alpha channel that SDL blends per pixel.
+bool HasAlphaPerPixel(const SDL_Surface* surface);
+
+// An independent copy in the source's own format and flags, keeping colour key and a
+// per-surface alpha other than 255. Null on failure.
+SDL_Surface* MakeOwnCopy(SDL_Surface* source);
+
+// Applies a stored colour key and per-surface alpha: 255 = opaque (alpha off), 0 key = no key.
+void ApplyKeyAndAlpha(SDL_Surface* surface, Uint32 colorKey, Uint8 alpha);
+
+// Replaces surface by its display-format version once a screen exists (alphaPerPixel:
+// through SDL_DisplayFormatAlpha with the per-surface alpha then set to 255), freeing the
+// original. False for an 8-bit surface or a failed conversion; surface is then unchanged.
+bool ConvertToDisplayFormat(SDL_Surface*& surface, bool alphaPerPixel);
+
+}  // namespace tsx::display
