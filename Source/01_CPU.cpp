@@ -126,8 +126,9 @@ using BlockMover = void (*)(unsigned char* to, const unsigned char* from, std::s
 #if TSX_MMX_COPY
 
 // The MMX kernels. Each copies `blocks` whole blocks (at least one) without aligning
-// anything and clears the MMX state before it returns; the cache-bypassing ones end
-// with a store fence so the copied bytes are ordered before the caller's later stores.
+// anything and clears the MMX state before it returns. The cache-bypassing ones issue
+// no store fence: their stores are ordered before a later lock (a mutex), not before a
+// plain store, which is what keeps them fast on short blocks.
 
 // Routine A: 32-byte blocks, two loads then two stores at a time.
 __attribute__((target("mmx,sse"))) void MoveBlocksPaired(unsigned char* to, const unsigned char* from,
@@ -194,8 +195,8 @@ __attribute__((target("mmx,sse"))) void MoveBlocks(unsigned char* to, const unsi
 // Routine C: 64-byte blocks stored past the cache.
 __attribute__((target("mmx,sse"))) void MoveBlocksStreaming(unsigned char* to, const unsigned char* from,
                                                             std::size_t blocks) {
-  asm volatile("1:\n\t" TSX_LOAD_BLOCK TSX_STORE_BLOCK("movntq") TSX_NEXT_BLOCK "sfence\n\t"
-               "emms\n\t" TSX_BLOCK_OPERANDS);
+  asm volatile("1:\n\t" TSX_LOAD_BLOCK TSX_STORE_BLOCK("movntq") TSX_NEXT_BLOCK "emms\n\t"
+                   TSX_BLOCK_OPERANDS);
 }
 
 // Routine D: 64-byte blocks stored past the cache, the source prefetched 64 and 96 bytes ahead.
@@ -205,8 +206,8 @@ __attribute__((target("mmx,sse"))) void MoveBlocksStreamingPrefetched(unsigned c
   asm volatile(
       "1:\n\t"
       "prefetchnta  64(%[from])\n\t"
-      "prefetchnta  96(%[from])\n\t" TSX_LOAD_BLOCK TSX_STORE_BLOCK("movntq") TSX_NEXT_BLOCK "sfence\n\t"
-      "emms\n\t" TSX_BLOCK_OPERANDS);
+      "prefetchnta  96(%[from])\n\t" TSX_LOAD_BLOCK TSX_STORE_BLOCK("movntq") TSX_NEXT_BLOCK "emms\n\t"
+          TSX_BLOCK_OPERANDS);
 }
 
 // Routine E: 64-byte blocks with normal stores, the source prefetched 512 bytes ahead.

@@ -135,6 +135,8 @@ class Tessarix_Main {
 typedef void* (*Tessarix_CopyFunction)(void* destination, const void* source, size_t count);
 
 // The block-copy routine selected for this processor (memcpy until Init selects one).
+// Some paths store past the cache without a fence: hand the copied bytes to another
+// thread through a lock (which orders them), not through a bare atomic flag.
 extern Tessarix_CopyFunction Tessarix_memcpy;
 
 extern "C" {
