@@ -251,32 +251,52 @@ void* CopyInBlocks(void* destination, const void* source, std::size_t count) {
   return destination;
 }
 
-// The five basic routines.
-void* CopyA(void* to, const void* from, std::size_t count) { return CopyInBlocks<MoveBlocksPaired, kSmallBlock>(to, from, count); }
-void* CopyB(void* to, const void* from, std::size_t count) { return CopyInBlocks<MoveBlocks, kBlock>(to, from, count); }
-void* CopyC(void* to, const void* from, std::size_t count) { return CopyInBlocks<MoveBlocksStreaming, kBlock>(to, from, count); }
-void* CopyD(void* to, const void* from, std::size_t count) { return CopyInBlocks<MoveBlocksStreamingPrefetched, kBlock>(to, from, count); }
-void* CopyE(void* to, const void* from, std::size_t count) { return CopyInBlocks<MoveBlocksPrefetched, kBlock>(to, from, count); }
+// Routine A: 32-byte blocks, normal stores.
+void* CopyA(void* to, const void* from, std::size_t count) {
+  return CopyInBlocks<MoveBlocksPaired, kSmallBlock>(to, from, count);
+}
+// Routine B: 64-byte blocks, normal stores.
+void* CopyB(void* to, const void* from, std::size_t count) {
+  return CopyInBlocks<MoveBlocks, kBlock>(to, from, count);
+}
+// Routine C: 64-byte blocks stored past the cache.
+void* CopyC(void* to, const void* from, std::size_t count) {
+  return CopyInBlocks<MoveBlocksStreaming, kBlock>(to, from, count);
+}
+// Routine D: 64-byte blocks stored past the cache, source prefetched just ahead.
+void* CopyD(void* to, const void* from, std::size_t count) {
+  return CopyInBlocks<MoveBlocksStreamingPrefetched, kBlock>(to, from, count);
+}
+// Routine E: 64-byte blocks, normal stores, source prefetched far ahead.
+void* CopyE(void* to, const void* from, std::size_t count) {
+  return CopyInBlocks<MoveBlocksPrefetched, kBlock>(to, from, count);
+}
 
 // The C runtime's copy.
 constexpr Tessarix_CopyFunction CopyNormal = std::memcpy;
 
-// The mixed paths: a cache-friendly copy for small blocks, a cache-bypassing one for large.
+// The mixed paths pick a cache-friendly copy for small blocks, a cache-bypassing one for large.
+
+// AthlonXP: D up to 1 KiB, C above.
 void* CopyAthlonXP(void* to, const void* from, std::size_t count) {
   return count <= kAthlonXPSmall ? CopyD(to, from, count) : CopyC(to, from, count);
 }
+// Banias: A up to 1 KiB, E below 1 MiB, C from there.
 void* CopyBanias(void* to, const void* from, std::size_t count) {
   if (count <= kMobileSmall) return CopyA(to, from, count);
   return count <= kBaniasMedium ? CopyE(to, from, count) : CopyC(to, from, count);
 }
+// Dothan: A up to 1 KiB, E below 2 MiB, C from there.
 void* CopyDothan(void* to, const void* from, std::size_t count) {
   if (count <= kMobileSmall) return CopyA(to, from, count);
   return count <= kDothanMedium ? CopyE(to, from, count) : CopyC(to, from, count);
 }
+// Prescott: A up to 256 bytes, memcpy up to 1 KiB, C above.
 void* CopyPrescott(void* to, const void* from, std::size_t count) {
   if (count <= kPrescottTiny) return CopyA(to, from, count);
   return count <= kPrescottSmall ? CopyNormal(to, from, count) : CopyC(to, from, count);
 }
+// Prescott+: memcpy up to 512 bytes, C above.
 void* CopyPrescottPlus(void* to, const void* from, std::size_t count) {
   return count <= kPrescottPlusSmall ? CopyNormal(to, from, count) : CopyC(to, from, count);
 }

@@ -12,10 +12,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <vector>
-
-#include <unistd.h>
 
 #include "internal/main.h"
 #include "platform/platform.h"
@@ -203,20 +200,12 @@ void Regenerate(std::uint32_t (&words)[kStateWords]) {
   }
 }
 
-// Reads up to that many bytes from a descriptor, retrying interrupted reads; -1 on error.
-long long ReadSome(int descriptor, unsigned char* buffer, std::size_t wanted) {
-  for (;;) {
-    const ssize_t got = read(descriptor, buffer, wanted);
-    if (got >= 0 || errno != EINTR) return got;
-  }
-}
-
 // Closes a descriptor when the owner goes out of scope.
 class FileDescriptor {
  public:
   explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
   ~FileDescriptor() {
-    if (descriptor_ >= 0) close(descriptor_);
+    if (descriptor_ >= 0) tsx::platform::CloseFile(descriptor_);
   }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -258,7 +247,7 @@ unsigned int Tessarix_Main::CRC32(const char* fileName) {
   std::uint32_t crc = 0;
   while (remaining > 0) {
     const auto wanted = static_cast<std::size_t>(std::min<long long>(remaining, kFileChunk));
-    const long long got = ReadSome(file.get(), chunk.data(), wanted);
+    const long long got = tsx::platform::ReadFromFile(file.get(), chunk.data(), wanted);
     if (got < 0) return 0;
     if (got == 0) break;  // the file shrank while being read: checksum what is there
     crc = tsx::checksum::Crc32Update(crc, chunk.data(), static_cast<std::size_t>(got));

@@ -28,4 +28,11 @@ int OpenReadWrite(const char* path, bool create);
 // Opens a file for binary reading only; -1 on failure.
 int OpenReadOnly(const char* path);
 
+// Reads up to that many bytes from a descriptor, retrying when interrupted; the count
+// read (0 at the end of the file) or -1 on error.
+long long ReadFromFile(int descriptor, void* buffer, std::size_t count);
+
+// Closes a descriptor; 0 on success.
+int CloseFile(int descriptor);
+
 }  // namespace tsx::platform

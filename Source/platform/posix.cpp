@@ -2,6 +2,7 @@
 
 #include "platform.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -40,5 +41,17 @@ int OpenReadWrite(const char* path, bool create) {
 
 // Opens a file for binary reading only; -1 on failure.
 int OpenReadOnly(const char* path) { return open(path, O_RDONLY); }
+
+// Reads up to that many bytes from a descriptor, retrying when interrupted; the count
+// read (0 at the end of the file) or -1 on error.
+long long ReadFromFile(int descriptor, void* buffer, std::size_t count) {
+  for (;;) {
+    const ssize_t got = read(descriptor, buffer, count);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+// Closes a descriptor; 0 on success.
+int CloseFile(int descriptor) { return close(descriptor); }
 
 }  // namespace tsx::platform
