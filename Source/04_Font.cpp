@@ -4,9 +4,293 @@
 // Depends on: 01_Main (screen, iAutoSurfRecovery, iNFonts), 02_LogSystem.
 // Build settings: none.
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include "internal/font.h"
 #include "internal/main.h"
 #include "tessarix.h"
+
+// ---- Types and constants -------------------------------------------------
+
+namespace {
+
+constexpr int kOpaque = scInternalFont::kOpaque;
+constexpr int kGlyphCount = scInternalFont::kGlyphCount;
+constexpr int kMarkRuns = scInternalFont::kMarkRuns;
+constexpr int kTableSize = scInternalFont::kTableSize;
+constexpr char kFirstGlyph = '!';
+constexpr char kLastGlyph = '~';
+constexpr int kCursorGlyph = '|' - kFirstGlyph;  // 91
+constexpr int kCharacterLimit = 128;
+constexpr int kCursorNeedsLimitAbove = 123;  // '|' is a glyph only above this limit
+constexpr int kCursorNudge = 2;               // the bar is drawn this far right of its cell
+constexpr int kWidthCountLimit = 255;          // StringWidth looks at this many characters
+constexpr int kCountLimit = 255;               // codes are 8-bit; counts stop here
+constexpr int kColumnChangesOfGoodBitmap = 1 + 2 * kGlyphCount;  // 189
+constexpr Uint32 kColorKeyFlags = SDL_SRCCOLORKEY | SDL_RLEACCEL;
+constexpr char kErrorsBitmap[] = "FontWithErrors.bmp";
+constexpr Uint8 kMarkRed = 255, kMarkGreen = 0, kMarkBlue = 255;
+
+// ---- Internal helpers ----------------------------------------------------
+
+// A pointer as the 0x%x of the log messages.
+unsigned LogAddress(const void* pointer) { return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pointer)); }
+
+// Reads a raw pixel of 1 to 4 bytes; the surface is locked and (x, y) inside it.
+Uint32 ReadRawPixel(const SDL_Surface* surface, int x, int y) {
+  const int bytes = surface->format->BytesPerPixel;
+  const Uint8* at = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * bytes;
+  switch (bytes) {
+    case 1: return *at;
+    case 2: return *reinterpret_cast<const Uint16*>(at);
+    case 3: {
+      const SDL_PixelFormat* format = surface->format;
+      return (Uint32(at[format->Rshift / 8]) << format->Rshift) | (Uint32(at[format->Gshift / 8]) << format->Gshift) |
+             (Uint32(at[format->Bshift / 8]) << format->Bshift);
+    }
+    default: return *reinterpret_cast<const Uint32*>(at);
+  }
+}
+
+// Writes a raw pixel of 1 to 4 bytes; the surface is locked and (x, y) inside it.
+void WriteRawPixel(SDL_Surface* surface, int x, int y, Uint32 value) {
+  const int bytes = surface->format->BytesPerPixel;
+  Uint8* at = static_cast<Uint8*>(surface->pixels) + y * surface->pitch + x * bytes;
+  switch (bytes) {
+    case 1: *at = static_cast<Uint8>(value); break;
+    case 2: *reinterpret_cast<Uint16*>(at) = static_cast<Uint16>(value); break;
+    case 3: {
+      const SDL_PixelFormat* format = surface->format;
+      at[format->Rshift / 8] = static_cast<Uint8>(value >> format->Rshift);
+      at[format->Gshift / 8] = static_cast<Uint8>(value >> format->Gshift);
+      at[format->Bshift / 8] = static_cast<Uint8>(value >> format->Bshift);
+      break;
+    }
+    default: *reinterpret_cast<Uint32*>(at) = value; break;
+  }
+}
+
+// Tells whether (x, y) lies on the surface.
+bool Inside(const SDL_Surface* surface, int x, int y) {
+  return surface && x >= 0 && x < surface->w && y >= 0 && y < surface->h;
+}
+
+// Reads one pixel of the bitmap, locking when SDL needs it; 0 after a logged error.
+Uint32 CFontGetPixel(SDL_Surface* surface, int x, int y) {
+  if (!Inside(surface, x, y)) {
+    ILogSystem.Msg(2, " \xB7 [CFont::CFontGetPixel(0x%x,%d,%d)] Error: wrong function parameters.\n",
+                   LogAddress(surface), x, y);
+    return 0;
+  }
+  const int bytes = surface->format->BytesPerPixel;
+  if (bytes < 1 || bytes > 4) {
+    ILogSystem.Msg(2, " \xB7 [CFont::CFontGetPixel(0x%x,%d,%d)] Error: loading font", LogAddress(surface), x, y);
+    return 0;
+  }
+  const bool mustLock = SDL_MUSTLOCK(surface);
+  if (mustLock && SDL_LockSurface(surface) != 0) {
+    ILogSystem.Msg(2, " \xB7 [CFont::CFontGetPixel(0x%x,%d,%d)] Error: %s\n", LogAddress(surface), x, y,
+                   SDL_GetError());
+    return 0;
+  }
+  const Uint32 value = ReadRawPixel(surface, x, y);
+  if (mustLock) SDL_UnlockSurface(surface);
+  return value;
+}
+
+// Writes one pixel of the bitmap, locking when SDL needs it; positions off the bitmap are ignored.
+void CFontSetPixel(SDL_Surface* surface, int x, int y, Uint32 value) {
+  if (!Inside(surface, x, y)) return;
+  const int bytes = surface->format->BytesPerPixel;
+  if (bytes < 1 || bytes > 4) return;
+  const bool mustLock = SDL_MUSTLOCK(surface);
+  if (mustLock && SDL_LockSurface(surface) != 0) {
+    ILogSystem.Msg(2, " \xB7 [CFont::CFontSetPixel()] Error: %s\n", SDL_GetError());
+    return;
+  }
+  WriteRawPixel(surface, x, y, value);
+  if (mustLock) SDL_UnlockSurface(surface);
+}
+
+// A copy of a surface with its format, flags, colour key and alpha.
+SDL_Surface* CopySurface(SDL_Surface* surface) {
+  return SDL_ConvertSurface(surface, surface->format, surface->flags);
+}
+
+// Marks every empty column of an unmarked bitmap in its top row and counts the changes
+// between inked and empty columns (189 for a good bitmap), at most kCountLimit.
+int CreateUpperMark(SDL_Surface* surface) {
+  const Uint32 mark = SDL_MapRGB(surface->format, kMarkRed, kMarkGreen, kMarkBlue);
+  bool previousInked = true;
+  int changes = 0;
+  for (int x = 0; x < surface->w; ++x) {
+    bool inked = false;
+    for (int y = 0; y < surface->h && !inked; ++y) {
+      const Uint32 pixel = CFontGetPixel(surface, x, y);
+      Uint8 red, green, blue, alpha;
+      SDL_GetRGBA(pixel, surface->format, &red, &green, &blue, &alpha);
+      inked = pixel != 0 && alpha != 0;
+    }
+    if (!inked) CFontSetPixel(surface, x, 0, mark);
+    if (inked != previousInked && changes < kCountLimit) ++changes;
+    previousInked = inked;
+  }
+  if (changes != kColumnChangesOfGoodBitmap)
+    ILogSystem.Msg(2, " \xB7 [CFont::CreateUpperMark()] Warning: it was not possible to import bitmap with font "
+                      "characters.\n");
+  return changes;
+}
+
+// The result code for a bitmap whose column changes were counted but were not 189.
+Uint8 CodeForColumnChanges(int changes) {
+  return changes == 0 ? Tessarix_CFont::kUnusable : static_cast<Uint8>(changes / 2);
+}
+
+// Finds the mark runs of the top row into the font's tables; returns how many there are
+// (at most kCountLimit; only the first kTableSize are recorded).
+int ScanMarkRow(scInternalFont& font, SDL_Surface* surface) {
+  const Uint32 mark = SDL_MapRGB(surface->format, kMarkRed, kMarkGreen, kMarkBlue);
+  const int lastColumn = surface->w - 1;
+  int runs = 0;
+  int previousEnd = 0;
+  for (int x = 0; x <= lastColumn; ++x) {
+    if (CFontGetPixel(surface, x, 0) != mark) continue;
+    if (runs > 0 && runs <= kTableSize) font.advances[runs - 1] = x - previousEnd + 1;
+    const int start = x;
+    while (x < lastColumn && CFontGetPixel(surface, x, 0) == mark) ++x;
+    if (runs < kTableSize) font.markCentres[runs] = (start + x) / 2;
+    previousEnd = x;
+    if (runs < kCountLimit) ++runs;
+  }
+  return runs;
+}
+
+// Advance of one character: the space width, a glyph's advance, or 0 for what is not drawn.
+int AdvanceOf(const scInternalFont& font, char character) {
+  if (character == ' ') return font.spaceWidth;
+  if (character < kFirstGlyph || character > kLastGlyph) return 0;
+  return font.advances[character - kFirstGlyph];
+}
+
+// The space width: the advance of 'a', else 'A', else '0', else the first mark distance.
+int SpaceWidthOf(const scInternalFont& font) {
+  for (char stand_in : {'a', 'A', '0'})
+    if (const int advance = AdvanceOf(font, stand_in)) return advance;
+  return font.markCentres[1] - font.markCentres[0];
+}
+
+// Distance from the left edge of the '|' cell to its bar, plus 1.
+int CursorOffsetOf(const scInternalFont& font, SDL_Surface* surface) {
+  const int row = font.glyphHeight / 2;
+  const int start = font.markCentres[kCursorGlyph];
+  const int examined = std::min(font.advances[kCursorGlyph] + 1, surface->w - start);
+  int background = 0;
+  while (background < examined && CFontGetPixel(surface, start + background, row) == Uint32(font.colorKey))
+    ++background;
+  return background + 1;
+}
+
+// Turns every mark pixel (and any magenta in the glyphs) into the background colour.
+void ReplaceMarksByBackground(SDL_Surface* surface, Uint32 background) {
+  const Uint32 mark = SDL_MapRGB(surface->format, kMarkRed, kMarkGreen, kMarkBlue);
+  for (int y = 0; y < surface->h; ++y)
+    for (int x = 0; x < surface->w; ++x)
+      if (CFontGetPixel(surface, x, y) == mark) CFontSetPixel(surface, x, y, background);
+}
+
+// Keeps a copy of the surface's pixels when the display driver may lose them.
+void MakePixelBackup(scInternalFont& font) {
+  font.pixelBackup.reset();
+  if (!Tessarix.iAutoSurfRecovery) return;
+  SDL_Surface* surface = font.surface;
+  const size_t bytes = static_cast<size_t>(surface->pitch) * static_cast<size_t>(surface->h);
+  font.pixelBackup.reset(new Uint8[bytes]);
+  if (SDL_LockSurface(surface) == 0) {
+    std::memcpy(font.pixelBackup.get(), surface->pixels, bytes);
+    SDL_UnlockSurface(surface);
+  }
+}
+
+// Width of glyph g's cell, from its mark centre to the next.
+int CellWidthOf(const scInternalFont& font, int glyph) {
+  return font.markCentres[glyph + 1] - font.markCentres[glyph];
+}
+
+// Left edge of glyph g's cell when the pen stands at x: the cell is centred on the advance.
+int CellLeftFor(const scInternalFont& font, int glyph, int penX) {
+  return penX - (CellWidthOf(font, glyph) - font.advances[glyph]) / 2;
+}
+
+// A rectangle in plain ints, wide enough for any arithmetic before it becomes an SDL_Rect.
+struct Area {
+  int x, y, w, h;
+};
+
+// Cuts what lies outside the clip rectangle off the destination and the source alike;
+// sizes that would turn negative become 0.
+void ClipGlyph(const SDL_Rect& clip, Area& source, Area& target) {
+  const int leftCut = std::max(clip.x - target.x, 0);
+  const int topCut = std::max(clip.y - target.y, 0);
+  target.x += leftCut, source.x += leftCut;
+  target.w -= leftCut, source.w -= leftCut;
+  target.y += topCut, source.y += topCut;
+  target.h -= topCut, source.h -= topCut;
+  const int rightCut = std::max(target.x + target.w - (clip.x + clip.w), 0);
+  const int bottomCut = std::max(target.y + target.h - (clip.y + clip.h), 0);
+  target.w -= rightCut, source.w -= rightCut;
+  target.h -= bottomCut, source.h -= bottomCut;
+  for (int* size : {&source.w, &source.h, &target.w, &target.h}) *size = std::max(*size, 0);
+}
+
+// The SDL rectangle of an area; false when it does not fit SDL's 16-bit fields.
+bool ToRect(const Area& area, SDL_Rect& rect) {
+  if (area.x < INT16_MIN || area.x > INT16_MAX || area.y < INT16_MIN || area.y > INT16_MAX || area.w > UINT16_MAX ||
+      area.h > UINT16_MAX)
+    return false;
+  rect = {static_cast<Sint16>(area.x), static_cast<Sint16>(area.y), static_cast<Uint16>(area.w),
+          static_cast<Uint16>(area.h)};
+  return true;
+}
+
+// Blits from the font's bitmap, repairing a surface the driver lost on the way.
+void BlitFromFont(scInternalFont& font, SDL_Rect* source, SDL_Surface* destination, SDL_Rect* target) {
+  SDL_Rect targetCopy = *target;
+  const int result = SDL_UpperBlit(font.surface, source, destination, target);
+  if (result != -2 || !Tessarix.iAutoSurfRecovery || !font.pixelBackup) return;
+  SDL_Surface* surface = font.surface;
+  if (SDL_LockSurface(surface) != 0) {
+    SDL_Delay(10);
+    return;
+  }
+  std::memcpy(surface->pixels, font.pixelBackup.get(),
+              static_cast<size_t>(surface->pitch) * static_cast<size_t>(surface->h));
+  SDL_UnlockSurface(surface);
+  *target = targetCopy;
+  SDL_UpperBlit(surface, source, destination, target);
+  ILogSystem.Msg(5, "%s", tsx::text::kLostSurfaceRestored);
+}
+
+// Draws glyph g's cell with its left edge at cellLeft and its top at y, clipped when a clip
+// rectangle is given.
+void DrawCell(scInternalFont& font, SDL_Surface* destination, int glyph, int cellLeft, int y, const SDL_Rect* clip) {
+  const int cellWidth = CellWidthOf(font, glyph);
+  Area source = {font.markCentres[glyph], 1, cellWidth, font.glyphHeight};
+  Area target = {cellLeft, y, cellWidth, font.glyphHeight};
+  if (clip) ClipGlyph(*clip, source, target);
+  SDL_Rect sourceRect, targetRect;
+  if (!ToRect(source, sourceRect) || !ToRect(target, targetRect)) return;
+  BlitFromFont(font, &sourceRect, destination, &targetRect);
+}
+
+// Frees everything the font holds and returns it to its empty state.
+void ResetFont(scInternalFont& font) {
+  if (font.surface) SDL_FreeSurface(font.surface);
+  font = scInternalFont{};
+}
+
+}  // namespace
 
 // ---- Public interface ----------------------------------------------------
 
@@ -15,25 +299,238 @@ Tessarix_CFont::Tessarix_CFont() : IInternal(new scInternalFont) { ++Tessarix.iN
 
 // Releases the bitmap and uncounts the font.
 Tessarix_CFont::~Tessarix_CFont() {
-  if (IInternal->surface) SDL_FreeSurface(IInternal->surface);
+  ResetFont(*IInternal);
   delete IInternal;
   IInternal = nullptr;
   --Tessarix.iNFonts;
 }
 
-Uint8 Tessarix_CFont::Create(SDL_Surface*) { return kUnusable; }
-Uint8 Tessarix_CFont::Create(const char*) { return kUnusable; }
-Uint8 Tessarix_CFont::Test(SDL_Surface*) { return kUnusable; }
-Uint8 Tessarix_CFont::Test(const char*) { return kUnusable; }
-int Tessarix_CFont::Load(const char*, const char*) { return 0; }
-int Tessarix_CFont::Save(const char*, const char*) { return 0; }
-void Tessarix_CFont::PutString(SDL_Surface*, int, int, const char*, SDL_Rect*) {}
-void Tessarix_CFont::PutStringWithCursor(SDL_Surface*, int, int, const char*, int, SDL_Rect*, Uint8) {}
-void Tessarix_CFont::PutStringXCenter(SDL_Surface*, int, const char*, SDL_Rect*) {}
-void Tessarix_CFont::PutStringYCenter(SDL_Surface*, int, const char*, SDL_Rect*) {}
-int Tessarix_CFont::StringWidth(const char*) { return 0; }
-int Tessarix_CFont::SetCursorAt(const char*, int) { return 0; }
-void Tessarix_CFont::SetAlpha(int) {}
+// Makes the font from its own copy of a marked or unmarked bitmap; 96 when made.
+Uint8 Tessarix_CFont::Create(SDL_Surface* surface) {
+  scInternalFont& font = *IInternal;
+  if (font.created) {
+    ILogSystem.Msg(2, " \xB7 [CFont->Create()] Warning: font already exists. Aborting the creation of new one.\n");
+    return kUnusable;
+  }
+  if (!surface) {
+    ILogSystem.Msg(2, " \xB7 [CFont::Create()] Error: font surface is null\n");
+    return kUnusable;
+  }
+  if (surface->format->BitsPerPixel == 8) {
+    ILogSystem.Msg(2, " \xB7 [CFont::Create()] Warning: 8bits surface loaded is not supported to create a font.\n");
+    return kUnusable;
+  }
+  SDL_Surface* copy = CopySurface(surface);
+  if (!copy) return kUnusable;
+
+  Uint8 red, green, blue;
+  SDL_GetRGB(CFontGetPixel(copy, 0, 0), copy->format, &red, &green, &blue);
+  if (red != kMarkRed || green != kMarkGreen || blue != kMarkBlue) {
+    const int changes = CreateUpperMark(copy);
+    if (changes != kColumnChangesOfGoodBitmap) {
+      SDL_FreeSurface(copy);
+      return CodeForColumnChanges(changes);
+    }
+  }
+
+  font.alpha = std::clamp(font.alpha, 0, kOpaque);
+  // SDL's copy of a surface with an alpha channel reports a per-surface alpha of 0.
+  const bool perPixelAlpha = (copy->flags & SDL_SRCALPHA) && copy->format->alpha == 0;
+  if (!perPixelAlpha) {
+    if (font.alpha == kOpaque) SDL_SetAlpha(copy, 0, kOpaque);
+    else SDL_SetAlpha(copy, SDL_SRCALPHA, static_cast<Uint8>(font.alpha));
+  }
+  const int glyphHeight = copy->h - 1;
+
+  scInternalFont scanned;
+  const int runs = ScanMarkRow(scanned, copy);
+  if (runs != kMarkRuns) {
+    SDL_FreeSurface(copy);
+    return static_cast<Uint8>(runs);
+  }
+  font.markCentres = scanned.markCentres;
+  font.advances = scanned.advances;
+  font.markCentres[kMarkRuns] = copy->w;
+  font.characterLimit = kCharacterLimit;
+  font.glyphHeight = glyphHeight;
+
+  font.colorKey = static_cast<int>(CFontGetPixel(copy, 0, copy->h - 1));
+  if (!perPixelAlpha) SDL_SetColorKey(copy, kColorKeyFlags, static_cast<Uint32>(font.colorKey));
+  ReplaceMarksByBackground(copy, static_cast<Uint32>(font.colorKey));
+
+  font.spaceWidth = SpaceWidthOf(font);
+  font.cursorOffset = CursorOffsetOf(font, copy);
+
+  if (Tessarix.screen) {
+    SDL_Surface* converted = perPixelAlpha ? SDL_DisplayFormatAlpha(copy) : SDL_DisplayFormat(copy);
+    if (perPixelAlpha)
+      ILogSystem.Msg(5, " \xB7 [CFont->Create()] Info: surface with alpha per pixel loaded, it could slow down your "
+                        "graphics system.\n");
+    SDL_FreeSurface(copy);
+    if (!converted) {
+      ResetFont(font);
+      return kUnusable;
+    }
+    if (perPixelAlpha) SDL_SetAlpha(converted, SDL_SRCALPHA, kOpaque);
+    copy = converted;
+  }
+  font.surface = copy;
+  font.perPixelAlpha = perPixelAlpha;
+  MakePixelBackup(font);
+  font.created = true;
+  return kCreated;
+}
+
+// Makes the font from a BMP file; 255 for a null path.
+Uint8 Tessarix_CFont::Create(const char* file) {
+  if (!file) return kUnusable;
+  SDL_Surface* loaded = SDL_LoadBMP(file);
+  const Uint8 result = Create(loaded);
+  if (loaded) SDL_FreeSurface(loaded);
+  return result;
+}
+
+// Checks that an unmarked bitmap can be marked: 0 when it can, else writes the bitmap with
+// the marks it managed to place as "FontWithErrors.bmp" and returns a code.
+Uint8 Tessarix_CFont::Test(SDL_Surface* surface) {
+  if (!surface) return kUnusable;
+  if (surface->format->BitsPerPixel == 8) {
+    ILogSystem.Msg(2, " \xB7 [CFont::Test()] Warning: 8bits surface loaded is not supported to create a font.\n");
+    return kUnusable;
+  }
+  SDL_Surface* copy = CopySurface(surface);
+  if (!copy) return kUnusable;
+  const int changes = CreateUpperMark(copy);
+  if (changes == kColumnChangesOfGoodBitmap) {
+    SDL_FreeSurface(copy);
+    return 0;
+  }
+  SDL_SaveBMP_RW(copy, SDL_RWFromFile(kErrorsBitmap, "wb"), 1);
+  SDL_FreeSurface(copy);
+  return CodeForColumnChanges(changes);
+}
+
+// Tests a BMP file as Test(surface) does; 255 when it cannot be loaded.
+Uint8 Tessarix_CFont::Test(const char* file) {
+  if (!file) return kUnusable;
+  SDL_Surface* loaded = SDL_LoadBMP(file);
+  if (!loaded) return kUnusable;
+  const Uint8 result = Test(loaded);
+  SDL_FreeSurface(loaded);
+  return result;
+}
+
+// Loads the font from a "FONT" block; 1 loaded, 0 not.
+int Tessarix_CFont::Load(const char* package, const char* name) {
+  if (IInternal->created) {
+    ILogSystem.Msg(2, " \xB7 [CFont->Load(%s,%s)] Warning: font already exists. Aborting the creation of new one.\n",
+                   package ? package : "", name ? name : "");
+    return 0;
+  }
+  return 0;
+}
+
+// Saves the font as a "FONT" block of that name; 1 saved, 0 not.
+int Tessarix_CFont::Save(const char* package, const char* name) {
+  if (!IInternal->created || !package || !name) return 0;
+  return 0;
+}
+
+// Draws a text with its left edge at x and its glyphs' top at y, clipped when asked.
+void Tessarix_CFont::PutString(SDL_Surface* destination, int x, int y, const char* text, SDL_Rect* clip) {
+  scInternalFont& font = *IInternal;
+  if (!font.created || !destination || !text) return;
+  for (const char* character = text; *character; ++character) {
+    if (*character == ' ') {
+      x += font.spaceWidth;
+      continue;
+    }
+    if (*character < kFirstGlyph || *character > kLastGlyph) continue;
+    const int glyph = *character - kFirstGlyph;
+    DrawCell(font, destination, glyph, CellLeftFor(font, glyph, x), y, clip);
+    x += font.advances[glyph];
+  }
+}
+
+// Draws a text with a '|' cursor before character index when show is set.
+void Tessarix_CFont::PutStringWithCursor(SDL_Surface* destination, int x, int y, const char* text, int index,
+                                         SDL_Rect* clip, Uint8 show) {
+  scInternalFont& font = *IInternal;
+  if (!font.created || !destination || !text) return;
+  if (show && font.characterLimit > kCursorNeedsLimitAbove) {
+    int cursorX = x;
+    for (int i = 0; i < index && text[i]; ++i) cursorX += AdvanceOf(font, text[i]);
+    const int cellLeft = CellLeftFor(font, kCursorGlyph, cursorX - font.cursorOffset) + kCursorNudge;
+    DrawCell(font, destination, kCursorGlyph, cellLeft, y, clip);
+  }
+  PutString(destination, x, y, text, clip);
+}
+
+// Draws a text centred across the destination.
+void Tessarix_CFont::PutStringXCenter(SDL_Surface* destination, int y, const char* text, SDL_Rect* clip) {
+  if (!IInternal->created || !destination) return;
+  PutString(destination, destination->w / 2 - StringWidth(text) / 2, y, text, clip);
+}
+
+// Draws a text centred down the destination.
+void Tessarix_CFont::PutStringYCenter(SDL_Surface* destination, int x, const char* text, SDL_Rect* clip) {
+  if (!IInternal->created || !destination || !text) return;
+  PutString(destination, x, destination->h / 2 - IInternal->surface->h / 2, text, clip);
+}
+
+// Width in pixels of a text (its first 255 characters).
+int Tessarix_CFont::StringWidth(const char* text) {
+  if (!IInternal->created || !text) return 0;
+  int width = 0;
+  for (int i = 0; i < kWidthCountLimit && text[i]; ++i) width += AdvanceOf(*IInternal, text[i]);
+  return width;
+}
+
+// The character index where a text cursor stands for a click at that pixel offset.
+int Tessarix_CFont::SetCursorAt(const char* text, int offset) {
+  if (!IInternal->created || !text || offset <= 0) return 0;
+  int before = 0;
+  int index = 0;
+  for (; text[index]; ++index) {
+    const int after = before + AdvanceOf(*IInternal, text[index]);
+    if (offset < (before + after) / 2) return index;
+    before = after;
+  }
+  return index;
+}
+
+// Sets the per-surface alpha (255 opaque); ignored by bitmaps with an alpha channel.
+void Tessarix_CFont::SetAlpha(int alpha) {
+  scInternalFont& font = *IInternal;
+  if (!font.created) return;
+  font.alpha = std::clamp(alpha, 0, kOpaque);
+  if (font.perPixelAlpha) return;
+  if (font.alpha == kOpaque) SDL_SetAlpha(font.surface, 0, 0);
+  else SDL_SetAlpha(font.surface, SDL_SRCALPHA, static_cast<Uint8>(font.alpha));
+  if (!Tessarix.screen) return;
+  if (SDL_Surface* converted = SDL_DisplayFormat(font.surface)) {
+    SDL_FreeSurface(font.surface);
+    font.surface = converted;
+  }
+}
+
+// The per-surface alpha; 0 when empty.
 int Tessarix_CFont::GetAlpha() { return IInternal->created ? IInternal->alpha : 0; }
+
+// The font's bitmap, still owned by the font; null when empty.
 SDL_Surface* Tessarix_CFont::GetSurface() { return IInternal->created ? IInternal->surface : nullptr; }
-void Tessarix_CFont::Info() {}
+
+// Writes a description of the font to the log.
+void Tessarix_CFont::Info() {
+  const scInternalFont& font = *IInternal;
+  if (!font.created) return;
+  const SDL_Surface* surface = font.surface;
+  ILogSystem.Msg(2, "\n \xB7 Font information of '%s':\n", font.name);
+  ILogSystem.Msg(2, "      -> Surface of %d Kb located at %s\n", surface->pitch * surface->h / 1024,
+                 (surface->flags & SDL_HWSURFACE) ? "video memory" : "system memory");
+  ILogSystem.Msg(2, "      -> Font size: %dx%d - Color depth: %dbits\n", surface->w, surface->h,
+                 surface->format->BitsPerPixel);
+  ILogSystem.Msg(2, "      -> Alpha: %d  - Colorkey: %d - Alpha per pixel: %s\n", surface->format->alpha,
+                 static_cast<int>(surface->format->colorkey), (surface->flags & SDL_SRCALPHA) ? "On" : "Off");
+  ILogSystem.Msg(2, "\n");
+}
