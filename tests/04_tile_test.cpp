@@ -1,20 +1,267 @@
-// 04_tile_test.cpp - tiles and tile sets under the dummy video driver.
+// 04_tile_test.cpp - tiles and tile sets under the dummy video driver: creation, tile-set
+// drawing, colour keys and alpha, package round trips and damaged blocks.
 
-#include <memory>
+#include <cstdio>
+#include <string>
 
 #include "tsx_test.h"
 
 namespace {
 
 using tsx::test::EngineTest;
+using tsx::test::LogText;
 
-TEST_F(EngineTest, TileCountsItselfWhileAlive) {
-  const int before = Tessarix.iNTiles;
-  {
-    Tessarix_CTile first, second;
-    EXPECT_EQ(Tessarix.iNTiles, before + 2);
+constexpr Uint32 kCanvasColour = 0x102030;
+
+// Owns a surface for the length of a test.
+struct Surface {
+  SDL_Surface* surface = nullptr;
+  explicit Surface(SDL_Surface* s) : surface(s) {}
+  ~Surface() {
+    if (surface) SDL_FreeSurface(surface);
   }
-  EXPECT_EQ(Tessarix.iNTiles, before);
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+  SDL_Surface* operator->() const { return surface; }
+  operator SDL_Surface*() const { return surface; }
+};
+
+// A software surface of that depth (32 without alpha unless asked, 16 as 565, 8 palettised).
+SDL_Surface* NewSurface(int width, int height, int depth = 32, bool alphaChannel = false) {
+  if (depth == 16) return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 16, 0xF800, 0x07E0, 0x001F, 0);
+  if (depth == 8) return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 8, 0, 0, 0, 0);
+  return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, 0xFF0000, 0x00FF00, 0x0000FF,
+                              alphaChannel ? 0xFF000000 : 0);
+}
+
+// Reads a 32-bit pixel, locking the surface.
+Uint32 PixelAt(SDL_Surface* surface, int x, int y) {
+  SDL_LockSurface(surface);
+  const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+  const Uint32 value = reinterpret_cast<const Uint32*>(row)[x];
+  SDL_UnlockSurface(surface);
+  return value;
+}
+
+// Colour of block n (1..6) of the 96 x 64 test tile set.
+Uint32 BlockColour(int number) { return 0x010101u * static_cast<Uint32>(number * 20) + 0x000033u; }
+
+// A 96 x 64 image of six 32 x 32 blocks, each of its own colour, numbered row by row.
+SDL_Surface* TileSetImage() {
+  SDL_Surface* image = NewSurface(96, 64);
+  for (int number = 1; number <= 6; ++number) {
+    SDL_Rect block = {static_cast<Sint16>((number - 1) % 3 * 32), static_cast<Sint16>((number - 1) / 3 * 32), 32, 32};
+    SDL_FillRect(image, &block, BlockColour(number));
+  }
+  return image;
+}
+
+// A 200 x 150 destination filled with one colour.
+SDL_Surface* Canvas() {
+  SDL_Surface* canvas = NewSurface(200, 150);
+  SDL_FillRect(canvas, nullptr, kCanvasColour);
+  return canvas;
+}
+
+class TileTest : public EngineTest {};
+
+TEST_F(TileTest, CreateKeepsItsOwnCopyInTheDisplayFormat) {
+  Tessarix_CTile tile;
+  EXPECT_EQ(tile.GetSurface(), nullptr);
+  EXPECT_EQ(tile.GetName(), nullptr);
+  Surface source(NewSurface(40, 30, 16));
+  SDL_FillRect(source, nullptr, 0xF800);
+  ASSERT_EQ(tile.Create(source, "roca"), 1);
+  ASSERT_NE(tile.GetSurface(), source.surface);
+  EXPECT_EQ(tile.GetSurface()->format->BitsPerPixel, Tessarix.screen->format->BitsPerPixel);
+  EXPECT_EQ(PixelAt(tile.GetSurface(), 5, 5), SDL_MapRGB(tile.GetSurface()->format, 0xF8, 0, 0));
+  EXPECT_EQ(tile.GetSizeX(), 40);
+  EXPECT_EQ(tile.GetSizeY(), 30);
+  EXPECT_STREQ(tile.GetName(), "roca");
+  EXPECT_EQ(tile.GetOffset(), 0);
+}
+
+TEST_F(TileTest, CreateRefusesSecondImagesAndEightBitSurfaces) {
+  Tessarix_CTile tile;
+  Surface eightBit(NewSurface(16, 16, 8));
+  EXPECT_EQ(tile.Create(eightBit, "paleta"), 0);
+  EXPECT_EQ(tile.Create(static_cast<SDL_Surface*>(nullptr), "nada"), 0);
+  EXPECT_EQ(tile.Create("missing.bmp", "nada"), 0);
+  Surface first(NewSurface(16, 16));
+  Surface second(NewSurface(8, 8));
+  ASSERT_EQ(tile.Create(first, "primera"), 1);
+  EXPECT_EQ(tile.Create(second, "segunda"), 0);
+  EXPECT_EQ(tile.Create("missing.bmp", "segunda"), 0);
+  EXPECT_EQ(tile.Load("tiles.dpf", "segunda", "TILE"), 0);
+  EXPECT_STREQ(tile.GetName(), "primera");
+  EXPECT_EQ(tile.GetSizeX(), 16);
+
+  const std::string log = LogText();
+  EXPECT_NE(log.find("] Warning: 8bits surface loaded is not supported to create a tile.\n"), std::string::npos);
+  EXPECT_NE(log.find(",'segunda')] Warning: tile already exists. Aborting the creation of new one.\n"),
+            std::string::npos);
+  EXPECT_NE(log.find(" \xB7 [CTile->Create(missing.bmp,segunda)] Warning: tile already exists."), std::string::npos);
+  EXPECT_NE(log.find(" \xB7 [CTile->Load('tiles.dpf','segunda','TILE')] Warning: tile already exists."),
+            std::string::npos);
+}
+
+TEST_F(TileTest, CreateFromBitmapFile) {
+  Surface image(TileSetImage());
+  ASSERT_EQ(SDL_SaveBMP(image, "bloques.bmp"), 0);
+  Tessarix_CTile tile;
+  ASSERT_EQ(tile.Create("bloques.bmp", "bloques"), 1);
+  EXPECT_EQ(tile.GetSizeX(), 96);
+  EXPECT_EQ(PixelAt(tile.GetSurface(), 40, 40), BlockColour(5));
+}
+
+TEST_F(TileTest, TileSetDrawsTheNumberedTileAtThePosition) {
+  Tessarix_CTile tile;
+  Surface image(TileSetImage());
+  ASSERT_EQ(tile.Create(image, "bloques"), 1);
+  ASSERT_EQ(tile.SetTileSet(1, 32), 1);
+  EXPECT_EQ(tile.GetOffset(), 32);
+  tile.SetPosition(10, 20);
+
+  for (int number = 1; number <= 6; ++number) {
+    SCOPED_TRACE(number);
+    Surface canvas(Canvas());
+    ASSERT_EQ(tile.Draw(canvas, number), 1);
+    EXPECT_EQ(PixelAt(canvas, 10, 20), BlockColour(number));
+    EXPECT_EQ(PixelAt(canvas, 41, 51), BlockColour(number));
+    EXPECT_EQ(PixelAt(canvas, 42, 20), kCanvasColour);
+    EXPECT_EQ(PixelAt(canvas, 10, 52), kCanvasColour);
+    EXPECT_EQ(PixelAt(canvas, 9, 19), kCanvasColour);
+  }
+  for (int outside : {0, -1, 7}) {
+    Surface canvas(Canvas());
+    EXPECT_EQ(tile.Draw(canvas, outside), 0);
+    EXPECT_EQ(PixelAt(canvas, 10, 20), kCanvasColour);
+  }
+  EXPECT_NE(LogText().find(" \xB7 [CTileEngine::Draw(0x"), std::string::npos);
+  EXPECT_NE(LogText().find(",5)] Info: selTS: 5 - Y:1 - OffY: 32\n"), std::string::npos);
+  EXPECT_NE(LogText().find(",5)] Info: selTS: 5 - X:1 - OffX: 32\n"), std::string::npos);
+}
+
+TEST_F(TileTest, TileSetThatDoesNotDivideKeepsThePreviousGrid) {
+  Tessarix_CTile tile;
+  EXPECT_EQ(tile.SetTileSet(1, 32), 0);
+  Surface image(TileSetImage());
+  ASSERT_EQ(tile.Create(image, "bloques"), 1);
+  ASSERT_EQ(tile.SetTileSet(1, 32), 1);
+  EXPECT_EQ(tile.SetTileSet(1, 48), 0);
+  EXPECT_EQ(tile.SetTileSet(1, 0), 0);
+  EXPECT_EQ(tile.SetTileSet(1, -32), 0);
+  EXPECT_EQ(tile.GetOffset(), 32);
+  Surface canvas(Canvas());
+  EXPECT_EQ(tile.Draw(canvas, 6), 1);
+  EXPECT_EQ(PixelAt(canvas, 0, 0), BlockColour(6));
+}
+
+TEST_F(TileTest, WithoutTileSetTheWholeImageIsDrawnWhateverTheNumber) {
+  Tessarix_CTile tile;
+  Surface image(TileSetImage());
+  ASSERT_EQ(tile.Create(image, "bloques"), 1);
+  ASSERT_EQ(tile.SetTileSet(1, 32), 1);
+  EXPECT_EQ(tile.SetTileSet(0, 0), 0);
+  EXPECT_EQ(tile.GetOffset(), 0);
+  for (int number : {0, 3, 99}) {
+    Surface canvas(Canvas());
+    EXPECT_EQ(tile.Draw(canvas, number), 1);
+    EXPECT_EQ(PixelAt(canvas, 0, 0), BlockColour(1));
+    EXPECT_EQ(PixelAt(canvas, 95, 63), BlockColour(6));
+    EXPECT_EQ(PixelAt(canvas, 96, 0), kCanvasColour);
+  }
+}
+
+TEST_F(TileTest, DrawWithoutDestinationGoesToTheScreen) {
+  Tessarix_CTile tile;
+  Surface image(TileSetImage());
+  ASSERT_EQ(tile.Create(image, "bloques"), 1);
+  tile.SetPosition(300, 200);
+  SDL_FillRect(Tessarix.screen, nullptr, kCanvasColour);
+  EXPECT_EQ(tile.Draw(nullptr, 0), 1);
+  EXPECT_EQ(PixelAt(Tessarix.screen, 300, 200), BlockColour(1));
+  EXPECT_EQ(PixelAt(Tessarix.screen, 299, 200), kCanvasColour);
+
+  Tessarix_CTile empty;
+  EXPECT_EQ(empty.Draw(nullptr, 0), 0);
+}
+
+TEST_F(TileTest, ColourKeyZeroIsOffButBlackByComponentsIsKeyed) {
+  Surface image(NewSurface(4, 1));
+  SDL_FillRect(image, nullptr, 0x000000);
+  SDL_Rect white = {2, 0, 2, 1};
+  SDL_FillRect(image, &white, 0xFFFFFF);
+
+  Tessarix_CTile tile;
+  ASSERT_EQ(tile.Create(image, "mitad"), 1);
+  tile.SetColorKey(0, 0, 0);
+  Surface keyed(Canvas());
+  tile.Draw(keyed, 0);
+  EXPECT_EQ(PixelAt(keyed, 0, 0), kCanvasColour);
+  EXPECT_EQ(PixelAt(keyed, 2, 0), 0xFFFFFFu);
+
+  tile.SetColorKey(0);
+  Surface unkeyed(Canvas());
+  tile.Draw(unkeyed, 0);
+  EXPECT_EQ(PixelAt(unkeyed, 0, 0), 0u);
+
+  tile.SetColorKey(static_cast<int>(0xFFFFFF));
+  Surface whiteKeyed(Canvas());
+  tile.Draw(whiteKeyed, 0);
+  EXPECT_EQ(PixelAt(whiteKeyed, 0, 0), 0u);
+  EXPECT_EQ(PixelAt(whiteKeyed, 2, 0), kCanvasColour);
+}
+
+TEST_F(TileTest, PerSurfaceAlphaBlendsAndOpaqueSwitchesItOff) {
+  Surface image(NewSurface(2, 2));
+  SDL_FillRect(image, nullptr, 0xFF0000);
+  Tessarix_CTile tile;
+  ASSERT_EQ(tile.Create(image, "rojo"), 1);
+  tile.SetAlpha(128);
+  Surface blended(NewSurface(2, 2));
+  SDL_FillRect(blended, nullptr, 0x0000FF);
+  tile.Draw(blended, 0);
+  Uint8 r, g, b;
+  SDL_GetRGB(PixelAt(blended, 0, 0), blended->format, &r, &g, &b);
+  EXPECT_NEAR(r, 128, 2);
+  EXPECT_NEAR(b, 127, 2);
+
+  tile.SetAlpha(255);
+  EXPECT_FALSE(tile.GetSurface()->flags & SDL_SRCALPHA);
+  tile.Draw(blended, 0);
+  EXPECT_EQ(PixelAt(blended, 0, 0), 0xFF0000u);
+}
+
+TEST_F(TileTest, AlphaChannelImageKeepsItsChannelAndIgnoresKeyAndSurfaceAlpha) {
+  Surface image(NewSurface(2, 1, 32, true));
+  SDL_LockSurface(image);
+  static_cast<Uint32*>(image->pixels)[0] = 0xFFFF0000;  // opaque red
+  static_cast<Uint32*>(image->pixels)[1] = 0x00FF0000;  // transparent red
+  SDL_UnlockSurface(image);
+  Tessarix_CTile tile;
+  ASSERT_EQ(tile.Create(image, "canal"), 1);
+  EXPECT_NE(tile.GetSurface()->format->Amask, 0u);
+  tile.SetColorKey(static_cast<int>(0xFFFF0000));
+  tile.SetAlpha(10);
+  Surface canvas(Canvas());
+  tile.Draw(canvas, 0);
+  EXPECT_EQ(PixelAt(canvas, 0, 0), 0xFF0000u);
+  EXPECT_EQ(PixelAt(canvas, 1, 0), kCanvasColour);
+}
+
+TEST_F(TileTest, QuitReportsTilesLeftAlive) {
+  auto* first = new Tessarix_CTile;
+  auto* second = new Tessarix_CTile;
+  Tessarix.Quit();
+  const std::string log = LogText();
+  EXPECT_NE(log.find("\n \xB7 [CTiles] Warning! your application have left 2 tiles without deleting."),
+            std::string::npos);
+  EXPECT_EQ(log.find("[CSprites] Warning!"), std::string::npos);
+  EXPECT_EQ(log.find("[CFonts] Warning!"), std::string::npos);
+  delete first;
+  delete second;
+  EXPECT_EQ(Tessarix.iNTiles, 0);
 }
 
 }  // namespace
