@@ -1,22 +1,34 @@
 // 04_Font.cpp - bitmap fonts: proportional glyphs found from marks in the bitmap's top row,
-// drawn with clipping, centred, measured, with a text cursor, stored as "FONT" blocks.
+// drawn with clipping, centring and a text cursor, measured, stored as "FONT" blocks.
 //
-// Depends on: 01_Main (screen, iAutoSurfRecovery, iNFonts), 02_LogSystem.
+// Depends on: 01_Main (screen, iAutoSurfRecovery, iNFonts), 02_LogSystem, 03_Packages
+// (IStuffDPF), 03_ImageFormat (pixel access, pixel format record, display format,
+// lost-surface repair), 06_Cursor (cursor cooperation around drawing).
 // Build settings: none.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 
+#include "internal/cursor_guard.h"
+#include "internal/display_format.h"
 #include "internal/font.h"
 #include "internal/main.h"
+#include "internal/package_access.h"
+#include "internal/pixel_format.h"
+#include "internal/pixels.h"
+#include "internal/surface_recovery.h"
 #include "tessarix.h"
 
 // ---- Types and constants -------------------------------------------------
 
 namespace {
 
-constexpr int kOpaque = scInternalFont::kOpaque;
+using tsx::display::AddressForLog;
+using tsx::display::kOpaque;
+using tsx::display::SurfacePtr;
 constexpr int kGlyphCount = scInternalFont::kGlyphCount;
 constexpr int kMarkRuns = scInternalFont::kMarkRuns;
 constexpr int kTableSize = scInternalFont::kTableSize;
@@ -32,44 +44,16 @@ constexpr int kColumnChangesOfGoodBitmap = 1 + 2 * kGlyphCount;  // 189
 constexpr Uint32 kColorKeyFlags = SDL_SRCCOLORKEY | SDL_RLEACCEL;
 constexpr char kErrorsBitmap[] = "FontWithErrors.bmp";
 constexpr Uint8 kMarkRed = 255, kMarkGreen = 0, kMarkBlue = 255;
+constexpr char kBlockType[] = "FONT";
+constexpr std::size_t kBlockWidth = 0;
+constexpr std::size_t kBlockHeight = 4;
+constexpr std::size_t kBlockRecord = 8;
 
 // ---- Internal helpers ----------------------------------------------------
 
-// A pointer as the 0x%x of the log messages.
-unsigned LogAddress(const void* pointer) { return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pointer)); }
-
-// Reads a raw pixel of 1 to 4 bytes; the surface is locked and (x, y) inside it.
-Uint32 ReadRawPixel(const SDL_Surface* surface, int x, int y) {
-  const int bytes = surface->format->BytesPerPixel;
-  const Uint8* at = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * bytes;
-  switch (bytes) {
-    case 1: return *at;
-    case 2: return *reinterpret_cast<const Uint16*>(at);
-    case 3: {
-      const SDL_PixelFormat* format = surface->format;
-      return (Uint32(at[format->Rshift / 8]) << format->Rshift) | (Uint32(at[format->Gshift / 8]) << format->Gshift) |
-             (Uint32(at[format->Bshift / 8]) << format->Bshift);
-    }
-    default: return *reinterpret_cast<const Uint32*>(at);
-  }
-}
-
-// Writes a raw pixel of 1 to 4 bytes; the surface is locked and (x, y) inside it.
-void WriteRawPixel(SDL_Surface* surface, int x, int y, Uint32 value) {
-  const int bytes = surface->format->BytesPerPixel;
-  Uint8* at = static_cast<Uint8*>(surface->pixels) + y * surface->pitch + x * bytes;
-  switch (bytes) {
-    case 1: *at = static_cast<Uint8>(value); break;
-    case 2: *reinterpret_cast<Uint16*>(at) = static_cast<Uint16>(value); break;
-    case 3: {
-      const SDL_PixelFormat* format = surface->format;
-      at[format->Rshift / 8] = static_cast<Uint8>(value >> format->Rshift);
-      at[format->Gshift / 8] = static_cast<Uint8>(value >> format->Gshift);
-      at[format->Bshift / 8] = static_cast<Uint8>(value >> format->Bshift);
-      break;
-    }
-    default: *reinterpret_cast<Uint32*>(at) = value; break;
-  }
+// A signed 32-bit field of a block.
+int BlockInt(const Uint8* block, std::size_t offset) {
+  return static_cast<int>(tsx::pixelformat::GetLE32(block + offset));
 }
 
 // Tells whether (x, y) lies on the surface.
@@ -81,37 +65,32 @@ bool Inside(const SDL_Surface* surface, int x, int y) {
 Uint32 CFontGetPixel(SDL_Surface* surface, int x, int y) {
   if (!Inside(surface, x, y)) {
     ILogSystem.Msg(2, " \xB7 [CFont::CFontGetPixel(0x%x,%d,%d)] Error: wrong function parameters.\n",
-                   LogAddress(surface), x, y);
+                   AddressForLog(surface), x, y);
     return 0;
   }
   const int bytes = surface->format->BytesPerPixel;
   if (bytes < 1 || bytes > 4) {
-    ILogSystem.Msg(2, " \xB7 [CFont::CFontGetPixel(0x%x,%d,%d)] Error: loading font", LogAddress(surface), x, y);
+    ILogSystem.Msg(2, " \xB7 [CFont::CFontGetPixel(0x%x,%d,%d)] Error: loading font", AddressForLog(surface), x, y);
     return 0;
   }
-  const bool mustLock = SDL_MUSTLOCK(surface);
-  if (mustLock && SDL_LockSurface(surface) != 0) {
-    ILogSystem.Msg(2, " \xB7 [CFont::CFontGetPixel(0x%x,%d,%d)] Error: %s\n", LogAddress(surface), x, y,
+  tsx::pixels::SurfaceLock lock(surface);
+  if (!lock.Ok()) {
+    ILogSystem.Msg(2, " \xB7 [CFont::CFontGetPixel(0x%x,%d,%d)] Error: %s\n", AddressForLog(surface), x, y,
                    SDL_GetError());
     return 0;
   }
-  const Uint32 value = ReadRawPixel(surface, x, y);
-  if (mustLock) SDL_UnlockSurface(surface);
-  return value;
+  return tsx::pixels::Read(surface, x, y);
 }
 
 // Writes one pixel of the bitmap, locking when SDL needs it; positions off the bitmap are ignored.
 void CFontSetPixel(SDL_Surface* surface, int x, int y, Uint32 value) {
   if (!Inside(surface, x, y)) return;
-  const int bytes = surface->format->BytesPerPixel;
-  if (bytes < 1 || bytes > 4) return;
-  const bool mustLock = SDL_MUSTLOCK(surface);
-  if (mustLock && SDL_LockSurface(surface) != 0) {
+  tsx::pixels::SurfaceLock lock(surface);
+  if (!lock.Ok()) {
     ILogSystem.Msg(2, " \xB7 [CFont::CFontSetPixel()] Error: %s\n", SDL_GetError());
     return;
   }
-  WriteRawPixel(surface, x, y, value);
-  if (mustLock) SDL_UnlockSurface(surface);
+  tsx::pixels::Write(surface, x, y, value);
 }
 
 // A copy of a surface with its format, flags, colour key and alpha.
@@ -200,19 +179,6 @@ void ReplaceMarksByBackground(SDL_Surface* surface, Uint32 background) {
       if (CFontGetPixel(surface, x, y) == mark) CFontSetPixel(surface, x, y, background);
 }
 
-// Keeps a copy of the surface's pixels when the display driver may lose them.
-void MakePixelBackup(scInternalFont& font) {
-  font.pixelBackup.reset();
-  if (!Tessarix.iAutoSurfRecovery) return;
-  SDL_Surface* surface = font.surface;
-  const size_t bytes = static_cast<size_t>(surface->pitch) * static_cast<size_t>(surface->h);
-  font.pixelBackup.reset(new Uint8[bytes]);
-  if (SDL_LockSurface(surface) == 0) {
-    std::memcpy(font.pixelBackup.get(), surface->pixels, bytes);
-    SDL_UnlockSurface(surface);
-  }
-}
-
 // Width of glyph g's cell, from its mark centre to the next.
 int CellWidthOf(const scInternalFont& font, int glyph) {
   return font.markCentres[glyph + 1] - font.markCentres[glyph];
@@ -254,24 +220,6 @@ bool ToRect(const Area& area, SDL_Rect& rect) {
   return true;
 }
 
-// Blits from the font's bitmap, repairing a surface the driver lost on the way.
-void BlitFromFont(scInternalFont& font, SDL_Rect* source, SDL_Surface* destination, SDL_Rect* target) {
-  SDL_Rect targetCopy = *target;
-  const int result = SDL_UpperBlit(font.surface, source, destination, target);
-  if (result != -2 || !Tessarix.iAutoSurfRecovery || !font.pixelBackup) return;
-  SDL_Surface* surface = font.surface;
-  if (SDL_LockSurface(surface) != 0) {
-    SDL_Delay(10);
-    return;
-  }
-  std::memcpy(surface->pixels, font.pixelBackup.get(),
-              static_cast<size_t>(surface->pitch) * static_cast<size_t>(surface->h));
-  SDL_UnlockSurface(surface);
-  *target = targetCopy;
-  SDL_UpperBlit(surface, source, destination, target);
-  ILogSystem.Msg(5, "%s", tsx::text::kLostSurfaceRestored);
-}
-
 // Draws glyph g's cell with its left edge at cellLeft and its top at y, clipped when a clip
 // rectangle is given.
 void DrawCell(scInternalFont& font, SDL_Surface* destination, int glyph, int cellLeft, int y, const SDL_Rect* clip) {
@@ -281,13 +229,8 @@ void DrawCell(scInternalFont& font, SDL_Surface* destination, int glyph, int cel
   if (clip) ClipGlyph(*clip, source, target);
   SDL_Rect sourceRect, targetRect;
   if (!ToRect(source, sourceRect) || !ToRect(target, targetRect)) return;
-  BlitFromFont(font, &sourceRect, destination, &targetRect);
-}
-
-// Frees everything the font holds and returns it to its empty state.
-void ResetFont(scInternalFont& font) {
-  if (font.surface) SDL_FreeSurface(font.surface);
-  font = scInternalFont{};
+  tsx::CursorGuard guard(destination, &targetRect);
+  tsx::recovery::Blit(font.surface.get(), &sourceRect, destination, &targetRect, font.pixelBackup);
 }
 
 }  // namespace
@@ -299,7 +242,6 @@ Tessarix_CFont::Tessarix_CFont() : IInternal(new scInternalFont) { ++Tessarix.iN
 
 // Releases the bitmap and uncounts the font.
 Tessarix_CFont::~Tessarix_CFont() {
-  ResetFont(*IInternal);
   delete IInternal;
   IInternal = nullptr;
   --Tessarix.iNFonts;
@@ -316,67 +258,55 @@ Uint8 Tessarix_CFont::Create(SDL_Surface* surface) {
     ILogSystem.Msg(2, " \xB7 [CFont::Create()] Error: font surface is null\n");
     return kUnusable;
   }
-  if (surface->format->BitsPerPixel == 8) {
+  if (tsx::display::IsEightBit(surface)) {
     ILogSystem.Msg(2, " \xB7 [CFont::Create()] Warning: 8bits surface loaded is not supported to create a font.\n");
     return kUnusable;
   }
-  SDL_Surface* copy = CopySurface(surface);
+  SurfacePtr copy(CopySurface(surface));
   if (!copy) return kUnusable;
+  SDL_Surface* bitmap = copy.get();
 
   Uint8 red, green, blue;
-  SDL_GetRGB(CFontGetPixel(copy, 0, 0), copy->format, &red, &green, &blue);
+  SDL_GetRGB(CFontGetPixel(bitmap, 0, 0), bitmap->format, &red, &green, &blue);
   if (red != kMarkRed || green != kMarkGreen || blue != kMarkBlue) {
-    const int changes = CreateUpperMark(copy);
-    if (changes != kColumnChangesOfGoodBitmap) {
-      SDL_FreeSurface(copy);
-      return CodeForColumnChanges(changes);
-    }
+    const int changes = CreateUpperMark(bitmap);
+    if (changes != kColumnChangesOfGoodBitmap) return CodeForColumnChanges(changes);
   }
 
-  font.alpha = std::clamp(font.alpha, 0, kOpaque);
+  font.alpha = std::clamp(font.alpha, 0, int{kOpaque});
   // SDL's copy of a surface with an alpha channel reports a per-surface alpha of 0.
-  const bool perPixelAlpha = (copy->flags & SDL_SRCALPHA) && copy->format->alpha == 0;
+  const bool perPixelAlpha = (bitmap->flags & SDL_SRCALPHA) && bitmap->format->alpha == 0;
   if (!perPixelAlpha) {
-    if (font.alpha == kOpaque) SDL_SetAlpha(copy, 0, kOpaque);
-    else SDL_SetAlpha(copy, SDL_SRCALPHA, static_cast<Uint8>(font.alpha));
+    if (font.alpha == kOpaque) SDL_SetAlpha(bitmap, 0, kOpaque);
+    else SDL_SetAlpha(bitmap, SDL_SRCALPHA, static_cast<Uint8>(font.alpha));
   }
-  const int glyphHeight = copy->h - 1;
 
   scInternalFont scanned;
-  const int runs = ScanMarkRow(scanned, copy);
-  if (runs != kMarkRuns) {
-    SDL_FreeSurface(copy);
-    return static_cast<Uint8>(runs);
-  }
+  const int runs = ScanMarkRow(scanned, bitmap);
+  if (runs != kMarkRuns) return static_cast<Uint8>(runs);
   font.markCentres = scanned.markCentres;
   font.advances = scanned.advances;
-  font.markCentres[kMarkRuns] = copy->w;
+  font.markCentres[kMarkRuns] = bitmap->w;
   font.characterLimit = kCharacterLimit;
-  font.glyphHeight = glyphHeight;
+  font.glyphHeight = bitmap->h - 1;
 
-  font.colorKey = static_cast<int>(CFontGetPixel(copy, 0, copy->h - 1));
-  if (!perPixelAlpha) SDL_SetColorKey(copy, kColorKeyFlags, static_cast<Uint32>(font.colorKey));
-  ReplaceMarksByBackground(copy, static_cast<Uint32>(font.colorKey));
-
+  font.colorKey = static_cast<int>(CFontGetPixel(bitmap, 0, bitmap->h - 1));
+  if (!perPixelAlpha) SDL_SetColorKey(bitmap, kColorKeyFlags, static_cast<Uint32>(font.colorKey));
+  ReplaceMarksByBackground(bitmap, static_cast<Uint32>(font.colorKey));
   font.spaceWidth = SpaceWidthOf(font);
-  font.cursorOffset = CursorOffsetOf(font, copy);
+  font.cursorOffset = CursorOffsetOf(font, bitmap);
 
-  if (Tessarix.screen) {
-    SDL_Surface* converted = perPixelAlpha ? SDL_DisplayFormatAlpha(copy) : SDL_DisplayFormat(copy);
-    if (perPixelAlpha)
-      ILogSystem.Msg(5, " \xB7 [CFont->Create()] Info: surface with alpha per pixel loaded, it could slow down your "
-                        "graphics system.\n");
-    SDL_FreeSurface(copy);
-    if (!converted) {
-      ResetFont(font);
-      return kUnusable;
-    }
-    if (perPixelAlpha) SDL_SetAlpha(converted, SDL_SRCALPHA, kOpaque);
-    copy = converted;
+  copy.release();
+  if (!tsx::display::ConvertToDisplayFormat(bitmap, perPixelAlpha)) {
+    SDL_FreeSurface(bitmap);
+    return kUnusable;
   }
-  font.surface = copy;
+  if (perPixelAlpha && Tessarix.screen)
+    ILogSystem.Msg(5, " \xB7 [CFont->Create()] Info: surface with alpha per pixel loaded, it could slow down your "
+                      "graphics system.\n");
+  font.surface.reset(bitmap);
   font.perPixelAlpha = perPixelAlpha;
-  MakePixelBackup(font);
+  font.pixelBackup.Keep(bitmap);
   font.created = true;
   return kCreated;
 }
@@ -384,56 +314,90 @@ Uint8 Tessarix_CFont::Create(SDL_Surface* surface) {
 // Makes the font from a BMP file; 255 for a null path.
 Uint8 Tessarix_CFont::Create(const char* file) {
   if (!file) return kUnusable;
-  SDL_Surface* loaded = SDL_LoadBMP(file);
-  const Uint8 result = Create(loaded);
-  if (loaded) SDL_FreeSurface(loaded);
-  return result;
+  SurfacePtr loaded(SDL_LoadBMP(file));
+  return Create(loaded.get());
 }
 
 // Checks that an unmarked bitmap can be marked: 0 when it can, else writes the bitmap with
 // the marks it managed to place as "FontWithErrors.bmp" and returns a code.
 Uint8 Tessarix_CFont::Test(SDL_Surface* surface) {
   if (!surface) return kUnusable;
-  if (surface->format->BitsPerPixel == 8) {
+  if (tsx::display::IsEightBit(surface)) {
     ILogSystem.Msg(2, " \xB7 [CFont::Test()] Warning: 8bits surface loaded is not supported to create a font.\n");
     return kUnusable;
   }
-  SDL_Surface* copy = CopySurface(surface);
+  SurfacePtr copy(CopySurface(surface));
   if (!copy) return kUnusable;
-  const int changes = CreateUpperMark(copy);
-  if (changes == kColumnChangesOfGoodBitmap) {
-    SDL_FreeSurface(copy);
-    return 0;
-  }
-  SDL_SaveBMP_RW(copy, SDL_RWFromFile(kErrorsBitmap, "wb"), 1);
-  SDL_FreeSurface(copy);
+  const int changes = CreateUpperMark(copy.get());
+  if (changes == kColumnChangesOfGoodBitmap) return 0;
+  SDL_SaveBMP_RW(copy.get(), SDL_RWFromFile(kErrorsBitmap, "wb"), 1);
   return CodeForColumnChanges(changes);
 }
 
 // Tests a BMP file as Test(surface) does; 255 when it cannot be loaded.
 Uint8 Tessarix_CFont::Test(const char* file) {
   if (!file) return kUnusable;
-  SDL_Surface* loaded = SDL_LoadBMP(file);
+  SurfacePtr loaded(SDL_LoadBMP(file));
   if (!loaded) return kUnusable;
-  const Uint8 result = Test(loaded);
-  SDL_FreeSurface(loaded);
-  return result;
+  return Test(loaded.get());
 }
 
-// Loads the font from a "FONT" block; 1 loaded, 0 not.
+// Loads the font from the "FONT" block of that name; 1 loaded, 0 not.
 int Tessarix_CFont::Load(const char* package, const char* name) {
-  if (IInternal->created) {
+  scInternalFont& font = *IInternal;
+  if (!package || !name) return 0;
+  if (font.created) {
     ILogSystem.Msg(2, " \xB7 [CFont->Load(%s,%s)] Warning: font already exists. Aborting the creation of new one.\n",
-                   package ? package : "", name ? name : "");
+                   package, name);
     return 0;
   }
-  return 0;
+  if (!IStuffDPF) return 0;
+  tsx::package::OpenPackage handle(IStuffDPF->Open(package));
+  if (!handle.Ok()) return 0;
+  tsx::package::LoadedBlock block;
+  // A name that does not fit a block name cannot be in a package.
+  if (std::strlen(name) >= scInternalFont::kNameSize || !block.Load(handle, kBlockType, name)) {
+    ILogSystem.Msg(2, " \xB7 [CFont::Load(%s,%s)] Error: font not found\n", package, name);
+    return 0;
+  }
+  using tsx::pixelformat::kImageHeaderSize;
+  SurfacePtr stored;
+  tsx::pixelformat::Record format;
+  if (block.Size() >= kImageHeaderSize) {
+    format = tsx::pixelformat::Unpack(block.Data() + kBlockRecord);
+    stored.reset(tsx::pixelformat::SurfaceFromPixelArea(BlockInt(block.Data(), kBlockWidth),
+                                                        BlockInt(block.Data(), kBlockHeight), format,
+                                                        block.Data() + kImageHeaderSize,
+                                                        block.Size() - kImageHeaderSize));
+  }
+  if (!stored) {
+    ILogSystem.Msg(2, " \xB7 [CFont::Load(%s,%s)] Error: the font block is damaged.\n", package, name);
+    return 0;
+  }
+  font.alpha = format.alpha;
+  const Uint8 result = Create(stored.get());
+  if (!font.created) {
+    ILogSystem.Msg(2, " \xB7 [CFont::Load(%s,%s)] Error: internal failure (%d).\n", package, name, result);
+    return 0;
+  }
+  std::strcpy(font.name, name);
+  return 1;
 }
 
 // Saves the font as a "FONT" block of that name; 1 saved, 0 not.
 int Tessarix_CFont::Save(const char* package, const char* name) {
-  if (!IInternal->created || !package || !name) return 0;
-  return 0;
+  scInternalFont& font = *IInternal;
+  if (!font.created || !package || !name) return 0;
+  SurfacePtr copy(CopySurface(font.surface.get()));
+  if (!copy) return 0;
+  tsx::package::OpenPackage handle(tsx::package::OpenOrCreate(package));
+  if (!handle.Ok()) return 0;
+  const std::size_t size = tsx::pixelformat::kImageHeaderSize + tsx::pixelformat::PixelAreaSize(copy.get());
+  std::unique_ptr<Uint8[]> block(new (std::nothrow) Uint8[size]);
+  if (!block) return 0;
+  tsx::pixelformat::PackImageHeader(copy.get(), block.get());
+  tsx::pixelformat::CopyPixelArea(copy.get(), block.get() + tsx::pixelformat::kImageHeaderSize);
+  return tsx::package::AddBlock(handle, name, kBlockType, block.get(), size) != 0 ? 1 : 0;
 }
 
 // Draws a text with its left edge at x and its glyphs' top at y, clipped when asked.
@@ -475,7 +439,7 @@ void Tessarix_CFont::PutStringXCenter(SDL_Surface* destination, int y, const cha
 // Draws a text centred down the destination.
 void Tessarix_CFont::PutStringYCenter(SDL_Surface* destination, int x, const char* text, SDL_Rect* clip) {
   if (!IInternal->created || !destination || !text) return;
-  PutString(destination, x, destination->h / 2 - IInternal->surface->h / 2, text, clip);
+  PutString(destination, x, destination->h / 2 - IInternal->surface.get()->h / 2, text, clip);
 }
 
 // Width in pixels of a text (its first 255 characters).
@@ -503,28 +467,26 @@ int Tessarix_CFont::SetCursorAt(const char* text, int offset) {
 void Tessarix_CFont::SetAlpha(int alpha) {
   scInternalFont& font = *IInternal;
   if (!font.created) return;
-  font.alpha = std::clamp(alpha, 0, kOpaque);
+  font.alpha = std::clamp(alpha, 0, int{kOpaque});
   if (font.perPixelAlpha) return;
-  if (font.alpha == kOpaque) SDL_SetAlpha(font.surface, 0, 0);
-  else SDL_SetAlpha(font.surface, SDL_SRCALPHA, static_cast<Uint8>(font.alpha));
-  if (!Tessarix.screen) return;
-  if (SDL_Surface* converted = SDL_DisplayFormat(font.surface)) {
-    SDL_FreeSurface(font.surface);
-    font.surface = converted;
-  }
+  SDL_Surface* surface = font.surface.release();
+  if (font.alpha == kOpaque) SDL_SetAlpha(surface, 0, 0);
+  else SDL_SetAlpha(surface, SDL_SRCALPHA, static_cast<Uint8>(font.alpha));
+  tsx::display::ConvertToDisplayFormat(surface, false);
+  font.surface.reset(surface);
 }
 
 // The per-surface alpha; 0 when empty.
 int Tessarix_CFont::GetAlpha() { return IInternal->created ? IInternal->alpha : 0; }
 
 // The font's bitmap, still owned by the font; null when empty.
-SDL_Surface* Tessarix_CFont::GetSurface() { return IInternal->created ? IInternal->surface : nullptr; }
+SDL_Surface* Tessarix_CFont::GetSurface() { return IInternal->created ? IInternal->surface.get() : nullptr; }
 
 // Writes a description of the font to the log.
 void Tessarix_CFont::Info() {
   const scInternalFont& font = *IInternal;
   if (!font.created) return;
-  const SDL_Surface* surface = font.surface;
+  const SDL_Surface* surface = font.surface.get();
   ILogSystem.Msg(2, "\n \xB7 Font information of '%s':\n", font.name);
   ILogSystem.Msg(2, "      -> Surface of %d Kb located at %s\n", surface->pitch * surface->h / 1024,
                  (surface->flags & SDL_HWSURFACE) ? "video memory" : "system memory");

@@ -1,13 +1,22 @@
 // 04_Tile.cpp - tiles and tile sets: a positioned image drawn whole or as one square tile
 // of a grid, kept in the display format, stored in packages as blocks of a caller's type.
 //
-// Depends on: 01_Main (screen, iAutoSurfRecovery, iNTiles), 02_LogSystem.
+// Depends on: 01_Main (screen, iAutoSurfRecovery, iNTiles), 02_LogSystem, 03_Packages
+// (IStuffDPF), 03_ImageFormat (pixel format record, display format, lost-surface repair),
+// 06_Cursor (cursor cooperation around drawing).
 // Build settings: none.
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
+#include "internal/cursor_guard.h"
+#include "internal/display_format.h"
 #include "internal/main.h"
+#include "internal/package_access.h"
+#include "internal/pixel_format.h"
+#include "internal/surface_recovery.h"
 #include "internal/tile.h"
 #include "tessarix.h"
 
@@ -15,8 +24,19 @@
 
 namespace {
 
-constexpr int kOpaque = scInternalTile::kOpaque;
+using tsx::display::AddressForLog;
+using tsx::display::kOpaque;
 constexpr Uint32 kColorKeyFlags = SDL_SRCCOLORKEY | SDL_RLEACCEL;
+
+// The tile block: six little-endian integers, the pixel format record, the pixel rows.
+constexpr std::size_t kBlockWidth = 0;
+constexpr std::size_t kBlockHeight = 4;
+constexpr std::size_t kBlockPositionX = 8;
+constexpr std::size_t kBlockPositionY = 12;
+constexpr std::size_t kBlockTileSetFlag = 16;
+constexpr std::size_t kBlockTileSize = 20;
+constexpr std::size_t kBlockRecord = 24;
+constexpr std::size_t kBlockPixels = 64;
 
 // ---- Internal helpers ----------------------------------------------------
 
@@ -26,55 +46,30 @@ void CopyName(char (&field)[scInternalTile::kNameSize], const char* name) {
   field[scInternalTile::kNameSize - 1] = '\0';
 }
 
-// Tells whether a surface carries per-surface alpha that is really an alpha channel.
-bool HasAlphaChannel(const SDL_Surface* surface, int channelMarker) {
-  return (surface->flags & SDL_SRCALPHA) && surface->format->alpha == channelMarker;
+// A signed 32-bit field of a block.
+int BlockInt(const Uint8* block, std::size_t offset) {
+  return static_cast<int>(tsx::pixelformat::GetLE32(block + offset));
 }
 
-// Converts a surface to the display format (with its alpha channel when asked) and frees
-// the original; null (original freed) when the conversion fails.
-SDL_Surface* ToDisplayFormat(SDL_Surface* surface, bool keepAlphaChannel) {
-  SDL_Surface* converted = keepAlphaChannel ? SDL_DisplayFormatAlpha(surface) : SDL_DisplayFormat(surface);
-  SDL_FreeSurface(surface);
-  if (converted && keepAlphaChannel) SDL_SetAlpha(converted, SDL_SRCALPHA, kOpaque);
-  return converted;
+// True when the tile's own copy of an image carries an alpha channel: SDL's copy of such
+// a surface reports a per-surface alpha of 0.
+bool CopyHasAlphaChannel(const SDL_Surface* copy) {
+  return (copy->flags & SDL_SRCALPHA) != 0 && copy->format->alpha == 0;
 }
 
-// Keeps a copy of the surface's pixels when the display driver may lose them.
-void MakePixelBackup(scInternalTile& tile) {
-  tile.pixelBackup.reset();
-  if (!Tessarix.iAutoSurfRecovery) return;
-  SDL_Surface* surface = tile.surface;
-  const size_t bytes = static_cast<size_t>(surface->pitch) * static_cast<size_t>(surface->h);
-  tile.pixelBackup.reset(new Uint8[bytes]);
-  if (SDL_LockSurface(surface) == 0) {
-    std::memcpy(tile.pixelBackup.get(), surface->pixels, bytes);
-    SDL_UnlockSurface(surface);
+// Makes image (which the tile now owns) the tile's surface in the display format, with
+// its pixel backup; false (image freed) when the conversion fails.
+bool AdoptImage(scInternalTile& tile, SDL_Surface* image, bool perPixelAlpha) {
+  if (!tsx::display::ConvertToDisplayFormat(image, perPixelAlpha)) {
+    SDL_FreeSurface(image);
+    return false;
   }
-}
-
-// Blits the tile's image, repairing a surface the driver lost on the way.
-void BlitTile(scInternalTile& tile, SDL_Rect* source, SDL_Surface* destination, SDL_Rect* target) {
-  SDL_Rect targetCopy = *target;
-  const int result = SDL_UpperBlit(tile.surface, source, destination, target);
-  if (result != -2 || !Tessarix.iAutoSurfRecovery || !tile.pixelBackup) return;
-  SDL_Surface* surface = tile.surface;
-  if (SDL_LockSurface(surface) != 0) {
-    SDL_Delay(10);
-    return;
-  }
-  std::memcpy(surface->pixels, tile.pixelBackup.get(),
-              static_cast<size_t>(surface->pitch) * static_cast<size_t>(surface->h));
-  SDL_UnlockSurface(surface);
-  *target = targetCopy;
-  SDL_UpperBlit(surface, source, destination, target);
-  ILogSystem.Msg(5, "%s", tsx::text::kLostSurfaceRestored);
-}
-
-// Frees everything the tile holds and returns it to its empty state.
-void ResetTile(scInternalTile& tile) {
-  if (tile.surface) SDL_FreeSurface(tile.surface);
-  tile = scInternalTile{};
+  tile.surface.reset(image);
+  tile.perPixelAlpha = perPixelAlpha;
+  tile.pixelBackup.Keep(image);
+  tile.width = image->w;
+  tile.height = image->h;
+  return true;
 }
 
 }  // namespace
@@ -86,41 +81,31 @@ Tessarix_CTile::Tessarix_CTile() : IInternal(new scInternalTile) { ++Tessarix.iN
 
 // Releases the image and uncounts the tile.
 Tessarix_CTile::~Tessarix_CTile() {
-  ResetTile(*IInternal);
   delete IInternal;
   IInternal = nullptr;
   --Tessarix.iNTiles;
 }
 
-// Makes the tile from its own copy of a surface; 1 created, 0 not.
+// Makes the tile from its own copy of a surface (the caller keeps its surface); 1 created.
 int Tessarix_CTile::Create(SDL_Surface* surface, const char* name) {
   scInternalTile& tile = *IInternal;
   if (!surface || !name) return 0;
   if (tile.created) {
-    ILogSystem.Msg(2, " \xB7 [CTile->Create(0x%x,'%s')] Warning: tile already exists. Aborting the creation of new one.\n",
-                   static_cast<unsigned>(reinterpret_cast<uintptr_t>(surface)), name);
+    ILogSystem.Msg(2,
+                   " \xB7 [CTile->Create(0x%x,'%s')] Warning: tile already exists. Aborting the creation of new "
+                   "one.\n",
+                   AddressForLog(surface), name);
     return 0;
   }
-  if (surface->format->BitsPerPixel == 8) {
-    ILogSystem.Msg(2, " \xB7 [CTile->Create(0x%x,'%s')] Warning: 8bits surface loaded is not supported to create a tile.\n",
-                   static_cast<unsigned>(reinterpret_cast<uintptr_t>(surface)), name);
+  if (tsx::display::IsEightBit(surface)) {
+    ILogSystem.Msg(2,
+                   " \xB7 [CTile->Create(0x%x,'%s')] Warning: 8bits surface loaded is not supported to create a "
+                   "tile.\n",
+                   AddressForLog(surface), name);
     return 0;
   }
-  SDL_Surface* copy = SDL_ConvertSurface(surface, surface->format, surface->flags);
-  if (!copy) return 0;
-  if ((surface->flags & SDL_SRCALPHA) && surface->format->alpha != kOpaque)
-    SDL_SetAlpha(copy, SDL_SRCALPHA, surface->format->alpha);
-  // SDL's copy of a surface with an alpha channel reports a per-surface alpha of 0.
-  const bool perPixelAlpha = HasAlphaChannel(copy, 0);
-  if (Tessarix.screen) {
-    copy = ToDisplayFormat(copy, perPixelAlpha);
-    if (!copy) return 0;
-  }
-  tile.surface = copy;
-  tile.perPixelAlpha = perPixelAlpha;
-  MakePixelBackup(tile);
-  tile.width = copy->w;
-  tile.height = copy->h;
+  SDL_Surface* copy = tsx::display::MakeOwnCopy(surface);
+  if (!copy || !AdoptImage(tile, copy, CopyHasAlphaChannel(copy))) return 0;
   CopyName(tile.name, name);
   tile.created = true;
   return 1;
@@ -134,34 +119,88 @@ int Tessarix_CTile::Create(const char* file, const char* name) {
                    file, name);
     return 0;
   }
-  SDL_Surface* loaded = SDL_LoadBMP(file);
+  tsx::display::SurfacePtr loaded(SDL_LoadBMP(file));
   if (!loaded) return 0;
-  const int result = Create(loaded, name);
-  SDL_FreeSurface(loaded);
-  return result;
+  return Create(loaded.get(), name);
 }
 
-// Loads the tile from a package block of that name and type; 1 loaded, 0 not.
+// Loads the tile from the package block of that name and type; 1 loaded, 0 not.
 int Tessarix_CTile::Load(const char* package, const char* name, const char* type) {
+  scInternalTile& tile = *IInternal;
   if (!package || !name || !type) return 0;
-  if (IInternal->created) {
+  if (tile.created) {
     ILogSystem.Msg(2,
                    " \xB7 [CTile->Load('%s','%s','%s')] Warning: tile already exists. Aborting the creation of new "
                    "one.\n",
                    package, name, type);
     return 0;
   }
-  return 0;
+  // A name that does not fit a block name cannot be in a package.
+  if (std::strlen(name) >= scInternalTile::kNameSize || !IStuffDPF) return 0;
+  tsx::package::OpenPackage handle(IStuffDPF->Open(package));
+  if (!handle.Ok()) return 0;
+  tsx::package::LoadedBlock block;
+  if (!block.Load(handle, type, name)) return 0;
+
+  SDL_Surface* image = nullptr;
+  tsx::pixelformat::Record format;
+  if (block.Size() >= kBlockPixels) {
+    format = tsx::pixelformat::Unpack(block.Data() + kBlockRecord);
+    // Tiles are never palette images.
+    if (format.bitsPerPixel != 8)
+      image = tsx::pixelformat::SurfaceFromPixelArea(BlockInt(block.Data(), kBlockWidth),
+                                                     BlockInt(block.Data(), kBlockHeight), format,
+                                                     block.Data() + kBlockPixels, block.Size() - kBlockPixels);
+  }
+  if (!image) {
+    ILogSystem.Msg(2, " \xB7 [CTile->Load('%s','%s','%s')] Error: the tile block is damaged.\n", package, name, type);
+    return 0;
+  }
+  const bool perPixelAlpha = tsx::display::HasAlphaPerPixel(image);
+  if (!perPixelAlpha) tsx::display::ApplyKeyAndAlpha(image, format.colorKey, format.alpha);
+  if (!AdoptImage(tile, image, perPixelAlpha)) return 0;
+  if (perPixelAlpha && Tessarix.screen)
+    ILogSystem.Msg(5,
+                   " \xB7 [CTile->Load('%s','%s')] Info: surface with alpha per pixel loaded, it could slow down your "
+                   "graphics system.\n",
+                   package, name);
+  tile.alpha = format.alpha;
+  tile.colorKey = static_cast<int>(format.colorKey);
+  tile.x = BlockInt(block.Data(), kBlockPositionX);
+  tile.y = BlockInt(block.Data(), kBlockPositionY);
+  CopyName(tile.name, name);
+  tile.created = true;
+  const int tileSetFlag = BlockInt(block.Data(), kBlockTileSetFlag);
+  const int tileSize = BlockInt(block.Data(), kBlockTileSize);
+  if (tileSetFlag != 0 && tileSize != 0) SetTileSet(tileSetFlag, tileSize);
+  else SetTileSet(0, 0);
+  return 1;
 }
 
 // Saves the tile into a package as a block of that type under its name; 1 saved, 0 not.
 int Tessarix_CTile::Save(const char* package, const char* type) {
-  if (!IInternal->created || !package || !type) return 0;
-  return 0;
+  scInternalTile& tile = *IInternal;
+  if (!tile.created || !package || !type) return 0;
+  tsx::package::OpenPackage handle(tsx::package::OpenOrCreate(package));
+  if (!handle.Ok()) return 0;
+  SDL_Surface* surface = tile.surface.get();
+  const std::size_t size = kBlockPixels + tsx::pixelformat::PixelAreaSize(surface);
+  std::unique_ptr<Uint8[]> block(new (std::nothrow) Uint8[size]);
+  if (!block) return 0;
+  using tsx::pixelformat::PutLE32;
+  PutLE32(block.get() + kBlockWidth, static_cast<Uint32>(tile.width));
+  PutLE32(block.get() + kBlockHeight, static_cast<Uint32>(tile.height));
+  PutLE32(block.get() + kBlockPositionX, static_cast<Uint32>(tile.x));
+  PutLE32(block.get() + kBlockPositionY, static_cast<Uint32>(tile.y));
+  PutLE32(block.get() + kBlockTileSetFlag, tile.tileSet ? 1 : 0);
+  PutLE32(block.get() + kBlockTileSize, static_cast<Uint32>(tile.tileSet ? tile.tileSize : 0));
+  tsx::pixelformat::Pack(surface, block.get() + kBlockRecord);
+  tsx::pixelformat::CopyPixelArea(surface, block.get() + kBlockPixels);
+  return tsx::package::AddBlock(handle, tile.name, type, block.get(), size) != 0 ? 1 : 0;
 }
 
 // The tile's surface, still owned by the tile; null when empty.
-SDL_Surface* Tessarix_CTile::GetSurface() { return IInternal->created ? IInternal->surface : nullptr; }
+SDL_Surface* Tessarix_CTile::GetSurface() { return IInternal->created ? IInternal->surface.get() : nullptr; }
 
 // The tile's name; null when empty.
 const char* Tessarix_CTile::GetName() { return IInternal->created ? IInternal->name : nullptr; }
@@ -192,10 +231,10 @@ void Tessarix_CTile::SetPosition(int x, int y) {
 void Tessarix_CTile::SetColorKey(char red, char green, char blue) {
   scInternalTile& tile = *IInternal;
   if (!tile.created) return;
-  const Uint32 key = SDL_MapRGB(tile.surface->format, static_cast<Uint8>(red), static_cast<Uint8>(green),
+  const Uint32 key = SDL_MapRGB(tile.surface.get()->format, static_cast<Uint8>(red), static_cast<Uint8>(green),
                                 static_cast<Uint8>(blue));
   tile.colorKey = static_cast<int>(key);
-  if (!tile.perPixelAlpha) SDL_SetColorKey(tile.surface, kColorKeyFlags, key);
+  if (!tile.perPixelAlpha) SDL_SetColorKey(tile.surface.get(), kColorKeyFlags, key);
 }
 
 // Keys that pixel value; 0 switches keying off.
@@ -204,24 +243,22 @@ void Tessarix_CTile::SetColorKey(int key) {
   if (!tile.created) return;
   tile.colorKey = key;
   if (tile.perPixelAlpha) return;
-  if (key != 0) SDL_SetColorKey(tile.surface, kColorKeyFlags, static_cast<Uint32>(key));
-  else SDL_SetColorKey(tile.surface, 0, 0);
+  if (key != 0) SDL_SetColorKey(tile.surface.get(), kColorKeyFlags, static_cast<Uint32>(key));
+  else SDL_SetColorKey(tile.surface.get(), 0, 0);
 }
 
 // Sets the per-surface alpha (255 opaque); ignored by images with an alpha channel.
 void Tessarix_CTile::SetAlpha(int alpha) {
   scInternalTile& tile = *IInternal;
   if (!tile.created) return;
-  alpha = std::clamp(alpha, 0, kOpaque);
+  alpha = std::clamp(alpha, 0, int{kOpaque});
   tile.alpha = alpha;
   if (tile.perPixelAlpha) return;
-  if (alpha == kOpaque) SDL_SetAlpha(tile.surface, 0, 0);
-  else SDL_SetAlpha(tile.surface, SDL_SRCALPHA, static_cast<Uint8>(alpha));
-  if (!Tessarix.screen) return;
-  if (SDL_Surface* converted = SDL_DisplayFormat(tile.surface)) {
-    SDL_FreeSurface(tile.surface);
-    tile.surface = converted;
-  }
+  if (alpha == kOpaque) SDL_SetAlpha(tile.surface.get(), 0, 0);
+  else SDL_SetAlpha(tile.surface.get(), SDL_SRCALPHA, static_cast<Uint8>(alpha));
+  SDL_Surface* surface = tile.surface.release();
+  tsx::display::ConvertToDisplayFormat(surface, false);
+  tile.surface.reset(surface);
 }
 
 // Declares the image a grid of square tiles of that size (enable 0 undoes it); 1 when it is one.
@@ -250,7 +287,7 @@ int Tessarix_CTile::Draw(SDL_Surface* destination, int number) {
   if (!destination) return 0;
   SDL_Rect source = {0, 0, static_cast<Uint16>(tile.width), static_cast<Uint16>(tile.height)};
   if (tile.tileSet) {
-    const unsigned address = static_cast<unsigned>(reinterpret_cast<uintptr_t>(destination));
+    const unsigned address = AddressForLog(destination);
     ILogSystem.Msg(5, " \xB7 [CTileEngine::Draw(0x%x,%d)] Info: nTS:%d - nTSX:%d - nTSY:%d - offTS:%d\n", address,
                    number, tile.tileCount, tile.tilesAcross, tile.tilesDown, tile.tileSize);
     if (number < 1 || number > tile.tileCount) return 0;
@@ -267,7 +304,8 @@ int Tessarix_CTile::Draw(SDL_Surface* destination, int number) {
     source.h = static_cast<Uint16>(tile.height / tile.tilesDown);
   }
   SDL_Rect target = {static_cast<Sint16>(tile.x), static_cast<Sint16>(tile.y), source.w, source.h};
-  BlitTile(tile, &source, destination, &target);
+  tsx::CursorGuard guard(destination, &target);
+  tsx::recovery::Blit(tile.surface.get(), &source, destination, &target, tile.pixelBackup);
   return 1;
 }
 
@@ -275,7 +313,7 @@ int Tessarix_CTile::Draw(SDL_Surface* destination, int number) {
 void Tessarix_CTile::Info() {
   const scInternalTile& tile = *IInternal;
   if (!tile.created) return;
-  const SDL_Surface* surface = tile.surface;
+  const SDL_Surface* surface = tile.surface.get();
   ILogSystem.Msg(2, "\n \xB7 Tile information of '%s':\n", tile.name);
   ILogSystem.Msg(2, "      -> Surface of %d Kb located at %s\n", surface->pitch * surface->h / 1024,
                  (surface->flags & SDL_HWSURFACE) ? "video memory" : "system memory");
