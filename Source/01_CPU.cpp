@@ -119,7 +119,15 @@ constexpr ProcessorModel kIntelModels[] = {
 // The row for processors a table does not list.
 constexpr ProcessorModel kUnknownProcessor = {0, kAnyModel, kUnknownModel, NameStyle::kFamilyAndModel, 0};
 
+}  // namespace
+
+// ---- Module state ---------------------------------------------------------
+
+Tessarix_CopyFunction Tessarix_memcpy = std::memcpy;
+
 // ---- Internal helpers: the copy routines ----------------------------------
+
+namespace {
 
 using BlockMover = void (*)(unsigned char* to, const unsigned char* from, std::size_t blocks);
 
@@ -341,10 +349,6 @@ std::string CompleteName(const ProcessorModel& row, int family, int model) {
 }
 
 }  // namespace
-
-// ---- Module state ---------------------------------------------------------
-
-Tessarix_CopyFunction Tessarix_memcpy = CopyNormal;
 
 // ---- Public interface ----------------------------------------------------
 
