@@ -2,7 +2,9 @@
 //
 // The CRC-32 is the IEEE 802.3 / ZIP one. It runs sixteen bytes a step through
 // constant lookup tables built at compile time, and folds with carry-less
-// multiplication on x86 processors that have PCLMULQDQ (checked once at run time).
+// multiplication on x86 processors that have PCLMULQDQ: four 128-bit lanes at a time,
+// or sixteen in 512-bit registers where AVX-512 with VPCLMULQDQ is available (both
+// checked once at run time).
 // The generator is MT19937 with its 2002 reference seeding.
 //
 // Depends on: the platform layer (file access).
@@ -96,52 +98,43 @@ std::uint32_t UpdateWithTables(std::uint32_t crc, const unsigned char* bytes, st
 
 #if TSX_CRC_CARRYLESS
 
-constexpr std::size_t kFoldBlock = 64;   // four 128-bit lanes folded in parallel
-constexpr std::size_t kFoldLane = 16;
+constexpr std::size_t kFoldLane = 16;    // one 128-bit lane
+constexpr std::size_t kFoldBlock = 64;   // four lanes folded in parallel
+constexpr std::size_t kWideBlock = 256;  // four 512-bit registers of four lanes each
 
-// Folding constants for the reflected polynomial: x^(4*128±32) and x^(128±32) mod P,
-// x^64 mod P, and P with its Barrett quotient.
+// Folding constants for the reflected polynomial, x^(d+32) and x^(d-32) mod P for a fold
+// distance d of 16, 4 and 1 lanes; x^64 mod P; P with its Barrett quotient.
+alignas(16) constexpr std::uint64_t kFoldBy16[2] = {0x011542778Au, 0x01322D1430u};
 alignas(16) constexpr std::uint64_t kFoldBy4[2] = {0x0154442BD4u, 0x01C6E41596u};
 alignas(16) constexpr std::uint64_t kFoldBy1[2] = {0x01751997D0u, 0x00CCAA009Eu};
 alignas(16) constexpr std::uint64_t kFold64[2] = {0x0163CD6124u, 0};
 alignas(16) constexpr std::uint64_t kBarrett[2] = {0x01DB710641u, 0x01F7011641u};
 
+#define TSX_TARGET_CLMUL __attribute__((target("pclmul,sse2")))
+#define TSX_TARGET_WIDE_CLMUL __attribute__((target("avx512f,vpclmulqdq,pclmul,sse2")))
+
+// Loads a pair of 64-bit folding constants.
+TSX_TARGET_CLMUL inline __m128i LoadConstants(const std::uint64_t (&pair)[2]) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(pair));
+}
+
+// Loads sixteen bytes from any address.
+TSX_TARGET_CLMUL inline __m128i LoadLane(const unsigned char* at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
 // Folds one 128-bit lane forward over the next sixteen bytes.
-__attribute__((target("pclmul,sse2"))) inline __m128i FoldLane(__m128i lane, __m128i constants, __m128i next) {
+TSX_TARGET_CLMUL inline __m128i FoldLane(__m128i lane, __m128i constants, __m128i next) {
   const __m128i low = _mm_clmulepi64_si128(lane, constants, 0x00);
   const __m128i high = _mm_clmulepi64_si128(lane, constants, 0x11);
   return _mm_xor_si128(_mm_xor_si128(high, low), next);
 }
 
-// Runs the raw CRC register over a multiple of 16 bytes (at least 64) by carry-less folding.
-__attribute__((target("pclmul,sse2"))) std::uint32_t UpdateWithCarrylessFold(std::uint32_t crc,
-                                                                               const unsigned char* bytes,
-                                                                               std::size_t length) {
-  auto load = [](const unsigned char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
-
-  __m128i lane1 = _mm_xor_si128(load(bytes), _mm_cvtsi32_si128(static_cast<int>(crc)));
-  __m128i lane2 = load(bytes + 16);
-  __m128i lane3 = load(bytes + 32);
-  __m128i lane4 = load(bytes + 48);
-  bytes += kFoldBlock;
-  length -= kFoldBlock;
-
-  const __m128i by4 = _mm_load_si128(reinterpret_cast<const __m128i*>(kFoldBy4));
-  while (length >= kFoldBlock) {
-    lane1 = FoldLane(lane1, by4, load(bytes));
-    lane2 = FoldLane(lane2, by4, load(bytes + 16));
-    lane3 = FoldLane(lane3, by4, load(bytes + 32));
-    lane4 = FoldLane(lane4, by4, load(bytes + 48));
-    bytes += kFoldBlock;
-    length -= kFoldBlock;
-  }
-
-  const __m128i by1 = _mm_load_si128(reinterpret_cast<const __m128i*>(kFoldBy1));
-  __m128i folded = FoldLane(lane1, by1, lane2);
-  folded = FoldLane(folded, by1, lane3);
-  folded = FoldLane(folded, by1, lane4);
+// Folds a lane over the remaining whole 16-byte pieces and reduces it to the raw CRC register.
+TSX_TARGET_CLMUL std::uint32_t FinishFold(__m128i folded, const unsigned char* bytes, std::size_t length) {
+  const __m128i by1 = LoadConstants(kFoldBy1);
   while (length >= kFoldLane) {
-    folded = FoldLane(folded, by1, load(bytes));
+    folded = FoldLane(folded, by1, LoadLane(bytes));
     bytes += kFoldLane;
     length -= kFoldLane;
   }
@@ -154,16 +147,108 @@ __attribute__((target("pclmul,sse2"))) std::uint32_t UpdateWithCarrylessFold(std
                          _mm_srli_si128(folded, 4));
 
   // Barrett reduction to 32 bits.
-  const __m128i barrett = _mm_load_si128(reinterpret_cast<const __m128i*>(kBarrett));
+  const __m128i barrett = LoadConstants(kBarrett);
   __m128i quotient = _mm_clmulepi64_si128(_mm_and_si128(folded, lowWordMask), barrett, 0x10);
   quotient = _mm_clmulepi64_si128(_mm_and_si128(quotient, lowWordMask), barrett, 0x00);
   folded = _mm_xor_si128(folded, quotient);
   return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(folded, 4)));
 }
 
-// True when this processor can run the carry-less folding.
+// Runs the raw CRC register over a multiple of 16 bytes (at least 64), four lanes at a time.
+TSX_TARGET_CLMUL std::uint32_t UpdateWithCarrylessFold(std::uint32_t crc, const unsigned char* bytes,
+                                                       std::size_t length) {
+  __m128i lane1 = _mm_xor_si128(LoadLane(bytes), _mm_cvtsi32_si128(static_cast<int>(crc)));
+  __m128i lane2 = LoadLane(bytes + 16);
+  __m128i lane3 = LoadLane(bytes + 32);
+  __m128i lane4 = LoadLane(bytes + 48);
+  bytes += kFoldBlock;
+  length -= kFoldBlock;
+
+  const __m128i by4 = LoadConstants(kFoldBy4);
+  while (length >= kFoldBlock) {
+    lane1 = FoldLane(lane1, by4, LoadLane(bytes));
+    lane2 = FoldLane(lane2, by4, LoadLane(bytes + 16));
+    lane3 = FoldLane(lane3, by4, LoadLane(bytes + 32));
+    lane4 = FoldLane(lane4, by4, LoadLane(bytes + 48));
+    bytes += kFoldBlock;
+    length -= kFoldBlock;
+  }
+
+  const __m128i by1 = LoadConstants(kFoldBy1);
+  __m128i folded = FoldLane(lane1, by1, lane2);
+  folded = FoldLane(folded, by1, lane3);
+  folded = FoldLane(folded, by1, lane4);
+  return FinishFold(folded, bytes, length);
+}
+
+// A pair of folding constants repeated in all four lanes of a 512-bit register.
+TSX_TARGET_WIDE_CLMUL inline __m512i RepeatConstants(const std::uint64_t (&pair)[2]) {
+  const auto low = static_cast<long long>(pair[0]);
+  const auto high = static_cast<long long>(pair[1]);
+  return _mm512_set_epi64(high, low, high, low, high, low, high, low);
+}
+
+// One 128-bit lane of a 512-bit register.
+template <int kLane>
+TSX_TARGET_WIDE_CLMUL inline __m128i LaneOf(__m512i wide) {
+  constexpr __mmask8 kWholeLane = 0xF;
+  return _mm512_maskz_extracti32x4_epi32(kWholeLane, wide, kLane);
+}
+
+// Folds four 128-bit lanes at once forward over the next 64 bytes.
+TSX_TARGET_WIDE_CLMUL inline __m512i FoldWide(__m512i lanes, __m512i constants, __m512i next) {
+  const __m512i low = _mm512_clmulepi64_epi128(lanes, constants, 0x00);
+  const __m512i high = _mm512_clmulepi64_epi128(lanes, constants, 0x11);
+  constexpr int kThreeWayXor = 0x96;
+  return _mm512_ternarylogic_epi64(low, high, next, kThreeWayXor);
+}
+
+// Runs the raw CRC register over a multiple of 16 bytes (at least 256), sixteen lanes at a time.
+TSX_TARGET_WIDE_CLMUL std::uint32_t UpdateWithWideFold(std::uint32_t crc, const unsigned char* bytes,
+                                                       std::size_t length) {
+  __m512i wide1 = _mm512_xor_si512(_mm512_loadu_si512(bytes),
+                                   _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(crc))));
+  __m512i wide2 = _mm512_loadu_si512(bytes + 64);
+  __m512i wide3 = _mm512_loadu_si512(bytes + 128);
+  __m512i wide4 = _mm512_loadu_si512(bytes + 192);
+  bytes += kWideBlock;
+  length -= kWideBlock;
+
+  const __m512i by16 = RepeatConstants(kFoldBy16);
+  while (length >= kWideBlock) {
+    wide1 = FoldWide(wide1, by16, _mm512_loadu_si512(bytes));
+    wide2 = FoldWide(wide2, by16, _mm512_loadu_si512(bytes + 64));
+    wide3 = FoldWide(wide3, by16, _mm512_loadu_si512(bytes + 128));
+    wide4 = FoldWide(wide4, by16, _mm512_loadu_si512(bytes + 192));
+    bytes += kWideBlock;
+    length -= kWideBlock;
+  }
+
+  const __m512i by4 = RepeatConstants(kFoldBy4);
+  __m512i wide = FoldWide(wide1, by4, wide2);
+  wide = FoldWide(wide, by4, wide3);
+  wide = FoldWide(wide, by4, wide4);
+
+  const __m128i by1 = LoadConstants(kFoldBy1);
+  __m128i folded = FoldLane(LaneOf<0>(wide), by1, LaneOf<1>(wide));
+  folded = FoldLane(folded, by1, LaneOf<2>(wide));
+  folded = FoldLane(folded, by1, LaneOf<3>(wide));
+  return FinishFold(folded, bytes, length);
+}
+
+#undef TSX_TARGET_CLMUL
+#undef TSX_TARGET_WIDE_CLMUL
+
+// True when this processor can run the four-lane folding.
 bool HasCarrylessMultiply() {
   static const bool available = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
+  return available;
+}
+
+// True when this processor (and its operating system) can run the sixteen-lane folding.
+bool HasWideCarrylessMultiply() {
+  static const bool available = HasCarrylessMultiply() && __builtin_cpu_supports("avx512f") &&
+                                __builtin_cpu_supports("vpclmulqdq");
   return available;
 }
 
@@ -174,7 +259,8 @@ std::uint32_t UpdateRaw(std::uint32_t crc, const unsigned char* bytes, std::size
 #if TSX_CRC_CARRYLESS
   if (length >= kFoldBlock && HasCarrylessMultiply()) {
     const std::size_t folded = length & ~(kFoldLane - 1);
-    crc = UpdateWithCarrylessFold(crc, bytes, folded);
+    crc = (folded >= kWideBlock && HasWideCarrylessMultiply()) ? UpdateWithWideFold(crc, bytes, folded)
+                                                              : UpdateWithCarrylessFold(crc, bytes, folded);
     bytes += folded;
     length -= folded;
   }

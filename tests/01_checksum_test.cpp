@@ -97,12 +97,12 @@ TEST(Crc32, EmptyOrNegativeLengthGivesZero) {
   EXPECT_EQ(Tessarix.CRC32(static_cast<const char*>(nullptr), 10), 0u);
 }
 
-// Every length from 0 to 300 at every start offset inside a 16-byte line, then a few
-// large ones: covers the table tail, the 16-byte steps and the folded bulk.
+// Every length from 0 to 600 at every start offset inside a 16-byte line, then a few
+// large ones: covers the table tail, the 16-byte steps and both widths of folded bulk.
 TEST(Crc32, MatchesReferenceAtEveryLengthAndAlignment) {
   const auto bytes = RandomBytes(1 << 20, 7);
   for (std::size_t offset = 0; offset < 16; ++offset) {
-    for (std::size_t length = 0; length <= 300; ++length) {
+    for (std::size_t length = 0; length <= 600; ++length) {
       const unsigned char* start = bytes.data() + offset;
       ASSERT_EQ(tsx::checksum::Crc32Update(0, start, length), ReferenceCrc(start, length))
           << "offset " << offset << " length " << length;
