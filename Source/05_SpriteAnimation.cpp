@@ -2,55 +2,420 @@
 // movement, drawing with background save and restore, collision and the Info report.
 //
 // Depends on: 02_LogSystem, the clock seam (frame timing), the engine object (screen,
-// GetLogicTime), 05_Primitives (PixelCollision), 06_Cursor (drawing protocol).
+// GetLogicTime, iAutoSurfRecovery), 05_Primitives (PixelCollision), 06_Cursor (the
+// drawing protocol around blits onto the screen).
 // Build settings: none.
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "internal/clock.h"
+#include "internal/main.h"
 #include "internal/sprite.h"
+#include "internal/sprite_pending.h"
 #include "tessarix.h"
+
+using tsx::sprite::SharedSheet;
+using tsx::sprite::SpriteAnimation;
+
+// ---- Types and constants -------------------------------------------------
+
+namespace {
+
+// What the frame timer reports, and so what Draw returns.
+enum FrameTimerResult { kNotDrawn = 0, kAdvanced = 1, kUnchanged = 2, kPaused = 3 };
+
+constexpr Uint32 kRepairRetryDelayMs = 10;
+constexpr int kBytesPerKilobyte = 1024;
+constexpr int kUnknownCoordinate = -1;  // Collision: "where the sprite was last drawn"
+
+// Direction names by the high byte of a state code, as Info prints them.
+struct StateName {
+  int highByte;
+  const char* name;
+};
+constexpr StateName kStateNames[] = {
+    {SPRSTATE_NORMAL >> 8, "Normal"},     {SPRSTATE_UP >> 8, "Up"},
+    {SPRSTATE_DOWN >> 8, "Down"},         {SPRSTATE_LEFT >> 8, "Left"},
+    {SPRSTATE_RIGHT >> 8, "Right"},       {SPRSTATE_UPLEFT >> 8, "UpLeft"},
+    {SPRSTATE_UPRIGHT >> 8, "UpRight"},   {SPRSTATE_DOWNLEFT >> 8, "DownLeft"},
+    {SPRSTATE_DOWNRIGHT >> 8, "DownRight"},
+};
+
+// ---- Internal helpers ----------------------------------------------------
+
+// The animation being played.
+SpriteAnimation& CurrentAnimation(CSpriteEngine& sprite) { return sprite.animations[sprite.currentAnimation]; }
+
+// How long a frame of that duration stays at that speed factor, in whole milliseconds.
+Uint32 ScaledDuration(Uint32 durationMs, float factor) {
+  const double scaled = static_cast<double>(durationMs) / static_cast<double>(factor);
+  if (!(scaled < static_cast<double>(std::numeric_limits<Uint32>::max())))
+    return std::numeric_limits<Uint32>::max();
+  return static_cast<Uint32>(scaled);
+}
+
+// The frame that follows `current` in an animation of that type; may turn the ping-pong direction.
+int NextFrame(const SpriteAnimation& animation, int current, Sint8& pingPongDirection) {
+  const int lastFrame = animation.frameCount - 1;
+  switch (animation.type) {
+    case SPRANIM_LOOP:
+      return current + 1 <= lastFrame ? current + 1 : 0;
+    case SPRANIM_ONESHOT:
+      return current + 1 <= lastFrame ? current + 1 : animation.frameCount;
+    case SPRANIM_PINGPONG: {
+      const int next = current + pingPongDirection;
+      if (next < 0 || next > lastFrame) {  // -1 counts as past the end, as an unsigned index would
+        pingPongDirection = -1;
+        return lastFrame;
+      }
+      if (next == 0) pingPongDirection = 1;
+      return next;
+    }
+    default:
+      return current;
+  }
+}
+
+// Moves the current animation on when its frame's time is up; a FrameTimerResult.
+int RunFrameTimer(CSpriteEngine& sprite) {
+  if (sprite.runState == CSpriteEngine::kPaused) return kPaused;
+  SpriteAnimation& animation = CurrentAnimation(sprite);
+  const int current = animation.currentFrame;
+  if (current >= animation.frameCount) return kUnchanged;  // end position
+  const Uint32 frameTime = ScaledDuration(animation.durations[current], sprite.animationFactor);
+  if (tsx::clock::Ticks() - sprite.lastFrameTime <= frameTime) return kUnchanged;
+  sprite.lastFrameTime = tsx::clock::Ticks();
+  animation.currentFrame = static_cast<Uint16>(NextFrame(animation, current, sprite.pingPongDirection));
+  return kAdvanced;
+}
+
+// Works out where the sprite is drawn now: its place, or between its last two logic positions.
+void UpdateDrawnPosition(CSpriteEngine& sprite) {
+  if (sprite.movementMode != CSpriteEngine::kMoving) {
+    sprite.drawnX = sprite.logicalX;
+    sprite.drawnY = sprite.logicalY;
+    return;
+  }
+  const float logicTime = Tessarix.GetLogicTime();
+  const float progress = logicTime - std::floor(logicTime);
+  sprite.drawnX = sprite.previousX * (1.0f - progress) + sprite.logicalX * progress;
+  sprite.drawnY = sprite.previousY * (1.0f - progress) + sprite.logicalY * progress;
+}
+
+// A screen rectangle of the sprite's frame size at that point.
+SDL_Rect FrameRectAt(const CSpriteEngine& sprite, int x, int y) {
+  return {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(sprite.frameWidth),
+          static_cast<Uint16>(sprite.frameHeight)};
+}
+
+// The sheet cell of the current frame of the current animation.
+SDL_Rect CurrentCell(const CSpriteEngine& sprite) {
+  const SpriteAnimation& animation = sprite.animations[sprite.currentAnimation];
+  return FrameRectAt(sprite, animation.currentFrame * sprite.frameWidth,
+                     sprite.currentAnimation * sprite.frameHeight);
+}
+
+// Copies one cell of the sheet into a surface of its own with the sheet's format and keying,
+// so that blitting it never walks the rows of the sheet above it.
+tsx::sprite::SurfaceHandle MakeCellSurface(SDL_Surface* sheet, const SDL_Rect& cell) {
+  const SDL_PixelFormat* format = sheet->format;
+  tsx::sprite::SurfaceHandle cellSurface(SDL_CreateRGBSurface(SDL_SWSURFACE, cell.w, cell.h,
+                                                              format->BitsPerPixel, format->Rmask,
+                                                              format->Gmask, format->Bmask, format->Amask));
+  if (!cellSurface) return nullptr;
+  if (SDL_MUSTLOCK(sheet) && SDL_LockSurface(sheet) < 0) return nullptr;
+  const int rowBytes = cell.w * format->BytesPerPixel;
+  const auto* source = static_cast<const Uint8*>(sheet->pixels) + cell.y * sheet->pitch +
+                       cell.x * format->BytesPerPixel;
+  auto* target = static_cast<Uint8*>(cellSurface->pixels);
+  for (int row = 0; row < cell.h; ++row)
+    std::memcpy(target + row * cellSurface->pitch, source + row * sheet->pitch, rowBytes);
+  if (SDL_MUSTLOCK(sheet)) SDL_UnlockSurface(sheet);
+
+  const Uint32 rleRequest = (sheet->flags & SDL_RLEACCELOK) ? SDL_RLEACCEL : 0;
+  if (sheet->flags & SDL_SRCCOLORKEY)
+    SDL_SetColorKey(cellSurface.get(), SDL_SRCCOLORKEY | rleRequest, format->colorkey);
+  if (sheet->flags & SDL_SRCALPHA)
+    SDL_SetAlpha(cellSurface.get(), SDL_SRCALPHA | rleRequest, format->alpha);
+  else
+    SDL_SetAlpha(cellSurface.get(), 0, SDL_ALPHA_OPAQUE);
+  return cellSurface;
+}
+
+// The surface to blit for that cell and the part of it to use: a cell surface of its own for
+// a software sheet (built on first use), the sheet itself for a video-memory sheet.
+// Returns null when the cell lies outside the sheet (the end position after the last column).
+SDL_Surface* BlitSourceFor(CSpriteEngine& sprite, SDL_Rect& source) {
+  SharedSheet& shared = *sprite.sheet;
+  SDL_Surface* sheet = shared.surface.get();
+  if (source.x + source.w > sheet->w || source.y + source.h > sheet->h) return nullptr;
+  if (sheet->flags & SDL_HWSURFACE) return sheet;
+
+  const int columns = sheet->w / sprite.frameWidth;
+  const int rows = sheet->h / sprite.frameHeight;
+  if (shared.cells.size() != static_cast<size_t>(columns * rows)) {
+    shared.cells.clear();
+    shared.cells.resize(columns * rows);
+  }
+  auto& cell = shared.cells[(source.y / sprite.frameHeight) * columns + source.x / sprite.frameWidth];
+  if (!cell) cell = MakeCellSurface(sheet, source);
+  if (!cell) return sheet;  // out of memory: the plain sheet blit still works
+  source.x = source.y = 0;
+  return cell.get();
+}
+
+// Blits the current frame; repairs a sheet the display driver lost from its pixel backup.
+void BlitFrame(CSpriteEngine& sprite, SDL_Surface* dest, const SDL_Rect& target) {
+  SDL_Rect source = CurrentCell(sprite);
+  SDL_Surface* from = BlitSourceFor(sprite, source);
+  if (!from) return;
+  SDL_Rect placed = target;
+  const int result = SDL_UpperBlit(from, &source, dest, &placed);
+  const std::vector<Uint8>& backup = sprite.sheet->pixelBackup;
+  if (result != -2 || !Tessarix.iAutoSurfRecovery || backup.empty()) return;
+
+  SDL_Surface* sheet = sprite.sheet->surface.get();
+  if (SDL_LockSurface(sheet) < 0) {
+    tsx::clock::Delay(kRepairRetryDelayMs);
+    return;
+  }
+  std::memcpy(sheet->pixels, backup.data(), std::min<size_t>(backup.size(), sheet->pitch * sheet->h));
+  SDL_UnlockSurface(sheet);
+  placed = target;
+  SDL_UpperBlit(from, &source, dest, &placed);
+  ILogSystem.Msg(5, "%s", tsx::text::kLostSurfaceRestored);
+}
+
+// Puts the screen area saved under the sprite back where it was last drawn.
+void RestoreBackground(CSpriteEngine& sprite, SDL_Surface* screen) {
+  if (!sprite.autoRestore || !sprite.backgroundSaved || !sprite.background) return;
+  SDL_Rect area = sprite.lastDrawn;
+  SDL_UpperBlit(sprite.background.get(), nullptr, screen, &area);
+}
+
+// Saves the screen area that the sprite is about to cover.
+void SaveBackground(CSpriteEngine& sprite, SDL_Surface* screen, const SDL_Rect& target) {
+  if (!sprite.autoRestore || !sprite.background) return;
+  SDL_Rect area = target;
+  SDL_UpperBlit(screen, &area, sprite.background.get(), nullptr);
+  sprite.backgroundSaved = 1;
+}
+
+// Resolves a collision coordinate: -1 means the floor of the drawn position.
+short ResolveCoordinate(short coordinate, float drawn) {
+  return coordinate == kUnknownCoordinate ? static_cast<short>(std::floor(drawn)) : coordinate;
+}
+
+// Logs the alpha and colour key part of the Info report.
+void LogAlphaAndColorKey(const CSpriteEngine& sprite, const SDL_Surface* sheet) {
+  if (sprite.perPixelAlpha) {
+    ILogSystem.Msg(2, "Alpha: per pixel (%d) - Colorkey: disabled\n", sheet->format->alpha);
+    return;
+  }
+  if (sheet->flags & SDL_SRCALPHA)
+    ILogSystem.Msg(2, "Alpha: per surface (%d)", sheet->format->alpha);
+  else
+    ILogSystem.Msg(2, "Alpha: disabled");
+  ILogSystem.Msg(2, "  - Colorkey: %d\n", static_cast<int>(sheet->format->colorkey));
+}
+
+// Logs one animation of the Info report: state, type, frames and durations.
+void LogAnimation(const SpriteAnimation& animation) {
+  const int highByte = animation.state >> 8;
+  const StateName* named = nullptr;
+  for (const StateName& candidate : kStateNames)
+    if (candidate.highByte == highByte) named = &candidate;
+  if (named)
+    ILogSystem.Msg(2, "      -> State animation %s(%d) - Type ", named->name, (animation.state & 0xFF) + 1);
+  else
+    ILogSystem.Msg(2, "  \xB7 [CSpriteEngine::Info()] unknown state %d.\n", animation.state);
+  switch (animation.type) {
+    case SPRANIM_LOOP: ILogSystem.Msg(2, "Loop\n"); break;
+    case SPRANIM_PINGPONG: ILogSystem.Msg(2, "Ping-Pong\n"); break;
+    case SPRANIM_ONESHOT: ILogSystem.Msg(2, "One Shot\n"); break;
+    default: break;
+  }
+  ILogSystem.Msg(2, "         \xB7 Status: %d  -  Number of frames: %d  -  Current frame: %d\n",
+                 animation.state, animation.frameCount, animation.currentFrame);
+  for (int frame = 0; frame < animation.frameCount; ++frame)
+    ILogSystem.Msg(2, "         \xB7 Frame %d  -  Long %d ms \n", frame + 1,
+                   static_cast<int>(animation.durations[frame]));
+}
+
+}  // namespace
 
 // ---- Public interface ----------------------------------------------------
 
 // Makes the first animation with that state code the current one; 1 if found.
-unsigned char Tessarix_CSprite::SelectAnim(int) { return 0; }
+unsigned char Tessarix_CSprite::SelectAnim(int state) {
+  CSpriteEngine& sprite = *IInternal;
+  if (sprite.IsEmpty()) return 0;
+  for (int index = 0; index < sprite.AnimationCount(); ++index) {
+    SpriteAnimation& chosen = sprite.animations[index];
+    if (chosen.state != state) continue;
+    if (chosen.type == SPRANIM_ONESHOT)
+      chosen.currentFrame = 0;
+    else if (chosen.frameCount < CurrentAnimation(sprite).currentFrame)
+      chosen.currentFrame = chosen.frameCount;
+    sprite.currentAnimation = index;
+    return 1;
+  }
+  ILogSystem.Msg(2, " \xB7 [CSpriteEngine::SelectAnim(%d)] Error: animation not found.\n", state);
+  return 0;
+}
 
 // Moves the current animation to frame 0..count (count = end position); 1 on success.
-unsigned char Tessarix_CSprite::SelectFrame(int) { return 0; }
+unsigned char Tessarix_CSprite::SelectFrame(int frame) {
+  CSpriteEngine& sprite = *IInternal;
+  if (sprite.IsEmpty()) return 0;
+  SpriteAnimation& animation = CurrentAnimation(sprite);
+  if (frame < 0 || frame > animation.frameCount) {
+    ILogSystem.Msg(2, " \xB7 [CSpriteEngine::SelectFrame(%d)] Error: frame not found in animation %d.\n",
+                   frame, sprite.currentAnimation);
+    return 0;
+  }
+  animation.currentFrame = static_cast<Uint16>(frame);
+  return 1;
+}
 
-// Divides every frame duration by the factor (2.0 plays twice as fast).
-void Tessarix_CSprite::SetAnimFactor(float) {}
+// Divides every frame duration by the factor (2.0 plays twice as fast); a factor that is
+// not above zero gives no meaningful duration and is ignored.
+void Tessarix_CSprite::SetAnimFactor(float factor) {
+  if (factor > 0.0f) IInternal->animationFactor = factor;
+}
 
 // Stops frame changes; the sprite is still drawn.
-void Tessarix_CSprite::Pause() {}
+void Tessarix_CSprite::Pause() {
+  if (!IInternal->IsEmpty()) IInternal->runState = CSpriteEngine::kPaused;
+}
 
 // Lets frames change again after Pause.
-void Tessarix_CSprite::Resume() {}
+void Tessarix_CSprite::Resume() {
+  if (!IInternal->IsEmpty()) IInternal->runState = CSpriteEngine::kRunning;
+}
 
 // 1 when the current animation is a One Shot standing at its end (and for an empty sprite).
-unsigned char Tessarix_CSprite::IsFinished() { return 1; }
+unsigned char Tessarix_CSprite::IsFinished() {
+  CSpriteEngine& sprite = *IInternal;
+  if (sprite.IsEmpty()) return 1;
+  const SpriteAnimation& animation = CurrentAnimation(sprite);
+  return animation.type == SPRANIM_ONESHOT && animation.currentFrame == animation.frameCount;
+}
 
 // Places the sprite; the next Draw shows it exactly there.
-void Tessarix_CSprite::SetPosition(int, int) {}
+void Tessarix_CSprite::SetPosition(int x, int y) {
+  CSpriteEngine& sprite = *IInternal;
+  if (sprite.IsEmpty()) return;
+  sprite.logicalX = static_cast<float>(x);
+  sprite.logicalY = static_cast<float>(y);
+  sprite.movementMode = CSpriteEngine::kPlaced;
+}
 
 // Moves the sprite to its position of this logic frame; drawing glides between the two.
-void Tessarix_CSprite::MoveTo(int, int) {}
+void Tessarix_CSprite::MoveTo(int x, int y) {
+  CSpriteEngine& sprite = *IInternal;
+  if (sprite.IsEmpty()) return;
+  sprite.previousX = sprite.logicalX;
+  sprite.previousY = sprite.logicalY;
+  sprite.logicalX = static_cast<float>(x);
+  sprite.logicalY = static_cast<float>(y);
+  sprite.movementMode = CSpriteEngine::kMoving;
+}
 
 // Logical x position, floored.
-int Tessarix_CSprite::GetPosX() { return 0; }
+int Tessarix_CSprite::GetPosX() {
+  if (IInternal->IsEmpty()) return 0;
+  return static_cast<Sint16>(std::floor(IInternal->logicalX));
+}
 
 // Logical y position, floored.
-int Tessarix_CSprite::GetPosY() { return 0; }
+int Tessarix_CSprite::GetPosY() {
+  if (IInternal->IsEmpty()) return 0;
+  return static_cast<Sint16>(std::floor(IInternal->logicalY));
+}
 
 // Turns saving and restoring the screen under the sprite on or off.
-void Tessarix_CSprite::AutoRestore(char) {}
+void Tessarix_CSprite::AutoRestore(char on) {
+  CSpriteEngine& sprite = *IInternal;
+  const int wanted = on != 0;
+  if (sprite.IsEmpty() || wanted == sprite.autoRestore) return;
+  if (wanted) {
+    sprite.background = tsx::sprite::MakeBackground(sprite, tsx::sprite::kBackgroundDepth);
+    sprite.backgroundSaved = 0;
+  } else {
+    sprite.background.reset();
+  }
+  sprite.autoRestore = wanted;
+}
 
 // Advances the animation and draws the current frame; 1 advanced, 2 unchanged, 3 paused, 0 not drawn.
-int Tessarix_CSprite::Draw(SDL_Surface*) { return 0; }
+int Tessarix_CSprite::Draw(SDL_Surface* dest) {
+  CSpriteEngine& sprite = *IInternal;
+  if (sprite.IsEmpty()) return kNotDrawn;
+  if (!sprite.Sheet()) {
+    ILogSystem.Msg(2, " \xB7 [CSpriteEngine::Draw()] Error: '%s' slave sprite had lost to SprMaster\n",
+                   sprite.name);
+    return kNotDrawn;
+  }
+  const int timerResult = RunFrameTimer(sprite);
+  SDL_Surface* screen = Tessarix.screen;
+  if (!dest) dest = screen;
+  if (!dest) return kNotDrawn;
+
+  UpdateDrawnPosition(sprite);
+  const SDL_Rect target = FrameRectAt(sprite, static_cast<int>(std::floor(sprite.drawnX)),
+                                      static_cast<int>(std::floor(sprite.drawnY)));
+  tsx::sprite::CursorGuard cursor(target);
+  if (screen) RestoreBackground(sprite, screen);
+  sprite.lastDrawn.x = target.x;
+  sprite.lastDrawn.y = target.y;
+  if (screen) SaveBackground(sprite, screen, target);
+  BlitFrame(sprite, dest, target);
+  return timerResult;
+}
 
 // Pixel-exact test against another sprite; -1 coordinates mean "where it was last drawn".
-int Tessarix_CSprite::Collision(Tessarix_CSprite*, short, short, short, short, unsigned char) { return 0; }
+int Tessarix_CSprite::Collision(Tessarix_CSprite* other, short otherX, short otherY, short x, short y,
+                                unsigned char debug) {
+  CSpriteEngine& sprite = *IInternal;
+  if (sprite.IsEmpty() || !other || other->IInternal->IsEmpty()) return 0;
+  CSpriteEngine& them = *other->IInternal;
+  if (!sprite.Sheet() || !them.Sheet()) return 0;
+  SDL_Rect ours = FrameRectAt(sprite, ResolveCoordinate(x, sprite.drawnX), ResolveCoordinate(y, sprite.drawnY));
+  SDL_Rect theirs = FrameRectAt(them, ResolveCoordinate(otherX, them.drawnX), ResolveCoordinate(otherY, them.drawnY));
+  SDL_Rect ourCell = CurrentCell(sprite);
+  SDL_Rect theirCell = CurrentCell(them);
+  return tsx::sprite::PixelCollision(sprite.Sheet(), &ours, them.Sheet(), &theirs, debug, &ourCell, &theirCell);
+}
 
 // Pixel-exact test against a surface standing at rect.
-int Tessarix_CSprite::Collision(SDL_Surface*, SDL_Rect*, short, short, unsigned char) { return 0; }
+int Tessarix_CSprite::Collision(SDL_Surface* surface, SDL_Rect* rect, short x, short y, unsigned char debug) {
+  CSpriteEngine& sprite = *IInternal;
+  if (sprite.IsEmpty() || !surface || !rect || !sprite.Sheet()) return 0;
+  SDL_Rect ours = FrameRectAt(sprite, ResolveCoordinate(x, sprite.drawnX), ResolveCoordinate(y, sprite.drawnY));
+  SDL_Rect ourCell = CurrentCell(sprite);
+  return tsx::sprite::PixelCollision(sprite.Sheet(), &ours, surface, rect, debug, &ourCell, nullptr);
+}
 
 // Writes a description of the sprite to the log.
-void Tessarix_CSprite::Info() {}
+void Tessarix_CSprite::Info() {
+  const CSpriteEngine& sprite = *IInternal;
+  const SDL_Surface* sheet = sprite.Sheet();
+  if (sprite.IsEmpty() || !sheet) return;
+  ILogSystem.Msg(2, "\n \xB7 Sprite information of '%s':\n", sprite.name);
+  ILogSystem.Msg(2, "      -> Surface of %d Kb located at %s\n", sheet->pitch * sheet->h / kBytesPerKilobyte,
+                 (sheet->flags & SDL_HWSURFACE) ? "video memory" : "system memory");
+  ILogSystem.Msg(2, "      -> AutoRestore: %s", sprite.autoRestore ? "On" : "Off");
+  ILogSystem.Msg(2, "  -  Sprite type: %s\n", sprite.kind == CSpriteEngine::kMaster ? "Master" : "Slave");
+  ILogSystem.Msg(2, "      -> Frame size: %dx%d  - Color depth: %dbits -  Position: (%d,%d)\n", sprite.frameWidth,
+                 sprite.frameHeight, sheet->format->BitsPerPixel, static_cast<int>(sprite.logicalX),
+                 static_cast<int>(sprite.logicalY));
+  ILogSystem.Msg(2, "      -> LastTime: %d  -  ", static_cast<int>(sprite.lastFrameTime));
+  LogAlphaAndColorKey(sprite, sheet);
+  ILogSystem.Msg(2, "      -> Number of animations: %d  -  Current animation: %d\n", sprite.AnimationCount(),
+                 sprite.currentAnimation + 1);
+  for (const SpriteAnimation& animation : sprite.animations) LogAnimation(animation);
+  ILogSystem.Msg(2, "\n");
+}

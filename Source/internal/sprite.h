@@ -44,6 +44,18 @@ struct SpriteAnimation {
 
 }  // namespace tsx::sprite
 
+struct CSpriteEngine;
+
+namespace tsx::sprite {
+
+// Depth of the background surface that Create, Clone and AutoRestore make.
+inline constexpr int kBackgroundDepth = 32;
+
+// A surface of frame size for the screen area under the sprite, alpha off, in display format.
+SurfaceHandle MakeBackground(const CSpriteEngine& sprite, int bitsPerPixel);
+
+}  // namespace tsx::sprite
+
 struct CSpriteEngine {
   static constexpr int kNameSize = 32;
   enum MovementMode { kPlaced = 0, kMoving = 1 };
