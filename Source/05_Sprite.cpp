@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "internal/display_format.h"
+#include "internal/pixel_format.h"
+#include "internal/pixels.h"
 #include "internal/sprite.h"
-#include "internal/sprite_pending.h"
 #include "platform/platform.h"
 #include "tessarix.h"
 
@@ -26,7 +28,6 @@ namespace {
 constexpr int kMinimumFrameSide = 8;
 constexpr Uint32 kDefaultFrameMs = 100;
 constexpr int kLoadedBackgroundDepth = 24;
-constexpr int kEightBits = 8;
 constexpr int kOpaque = SDL_ALPHA_OPAQUE;
 constexpr int kMaxTypeLength = TSX_DPF_TYPE_SIZE - 1;
 constexpr char kNullText[] = "(null)";
@@ -44,7 +45,7 @@ struct SpriteBlock {
   int positionX = 0, positionY = 0;
   int sheetWidth = 0;
   std::vector<SpriteAnimation> animations;
-  tsx::image::PixelFormatRecord format;
+  tsx::pixelformat::Record format;
   const Uint8* pixels = nullptr;
   size_t pixelBytes = 0;
 };
@@ -86,34 +87,28 @@ void CopyText(char (&field)[FieldSize], const char* text) {
 // Text for a %s of a message whose argument may be missing.
 const char* Printable(const char* text) { return text ? text : kNullText; }
 
-// Whether a surface with this alpha setup carries its own alpha channel.
-bool HasPerPixelAlpha(const SDL_Surface* surface) {
-  return (surface->flags & SDL_SRCALPHA) && surface->format->Amask != 0 &&
-         (surface->format->alpha == kOpaque || surface->format->alpha == SDL_ALPHA_TRANSPARENT);
-}
-
 // Keys the sheet on a raw pixel value, or turns keying off for 0.
 void ApplyColorKey(SDL_Surface* sheet, Uint32 key) {
-  if (key != 0)
+  if (key != tsx::display::kNoColorKey)
     SDL_SetColorKey(sheet, SDL_SRCCOLORKEY | SDL_RLEACCEL, key);
   else
     SDL_SetColorKey(sheet, 0, 0);
 }
 
-// Sets the sheet's per-surface alpha; 255 turns blending off.
-void ApplySurfaceAlpha(SDL_Surface* sheet, int alpha) {
-  if (alpha == kOpaque)
-    SDL_SetAlpha(sheet, 0, 0);
-  else
-    SDL_SetAlpha(sheet, SDL_SRCALPHA, static_cast<Uint8>(alpha));
+// Converts the sheet to the screen's format once a screen exists; keeps it as it is when
+// the conversion fails.
+SurfaceHandle InDisplayFormat(SurfaceHandle sheet, bool perPixelAlpha) {
+  SDL_Surface* surface = sheet.release();
+  tsx::display::ConvertToDisplayFormat(surface, perPixelAlpha);
+  return SurfaceHandle(surface);
 }
 
 // A cell is empty when every pixel equals its top-left pixel or is fully transparent.
 bool IsEmptyCell(SDL_Surface* sheet, int left, int top, int width, int height) {
-  const Uint32 corner = tsx::pending::GetPixel(sheet, static_cast<short>(left), static_cast<short>(top), 0);
+  const Uint32 corner = tsx::pixels::Read(sheet, left, top);
   for (int y = top; y < top + height; ++y) {
     for (int x = left; x < left + width; ++x) {
-      const Uint32 pixel = tsx::pending::GetPixel(sheet, static_cast<short>(x), static_cast<short>(y), 0);
+      const Uint32 pixel = tsx::pixels::Read(sheet, x, y);
       if (pixel == corner) continue;
       Uint8 red, green, blue, alpha;
       SDL_GetRGBA(pixel, sheet->format, &red, &green, &blue, &alpha);
@@ -128,7 +123,7 @@ std::vector<SpriteAnimation> DefaultAnimations(SDL_Surface* sheet, int frameWidt
   const int columns = sheet->w / frameWidth;
   const int rows = sheet->h / frameHeight;
   std::vector<SpriteAnimation> animations(rows);
-  tsx::pending::Lock(sheet);
+  tsx::pixels::SurfaceLock lock(sheet);
   for (int row = 0; row < rows; ++row) {
     int frames = 0;
     while (frames < columns &&
@@ -140,19 +135,7 @@ std::vector<SpriteAnimation> DefaultAnimations(SDL_Surface* sheet, int frameWidt
     animation.frameCount = static_cast<Uint16>(frames);
     animation.durations.assign(frames, kDefaultFrameMs);
   }
-  tsx::pending::UnLock(sheet);
   return animations;
-}
-
-// Keeps a copy of the sheet's pixels for repairing it when the display driver loses it.
-void TakePixelBackup(SharedSheet& shared) {
-  shared.pixelBackup.clear();
-  SDL_Surface* sheet = shared.surface.get();
-  if (!Tessarix.iAutoSurfRecovery || !sheet) return;
-  tsx::pending::Lock(sheet);
-  const auto* pixels = static_cast<const Uint8*>(sheet->pixels);
-  shared.pixelBackup.assign(pixels, pixels + static_cast<size_t>(sheet->pitch) * sheet->h);
-  tsx::pending::UnLock(sheet);
 }
 
 // Makes the sprite a running master of that sheet, with its background and pixel backup.
@@ -160,7 +143,7 @@ int BecomeMaster(CSpriteEngine& sprite, SurfaceHandle sheet, int backgroundDepth
   sprite.sheet = std::make_shared<SharedSheet>();
   sprite.sheet->surface = std::move(sheet);
   if (sprite.autoRestore) sprite.background = tsx::sprite::MakeBackground(sprite, backgroundDepth);
-  TakePixelBackup(*sprite.sheet);
+  sprite.sheet->pixelBackup.Keep(sprite.sheet->surface.get());
   sprite.backgroundSaved = 0;
   sprite.currentAnimation = 0;
   sprite.runState = CSpriteEngine::kRunning;
@@ -182,7 +165,7 @@ bool AcceptsSurface(const CSpriteEngine& sprite, SDL_Surface* surface, const cha
     problem = "Error: Offset Y does not split correctly the sprite surface.";
   else if (!sprite.IsEmpty())
     problem = "Warning: sprite already exists. Aborting the creation of new one.";
-  else if (surface->format->BitsPerPixel == kEightBits)
+  else if (tsx::display::IsEightBit(surface))
     problem = "Warning: 8bits surface loaded is not supported to create a tile.";
   if (problem)
     ILogSystem.Msg(2, " \xB7 [CSprite::Create('%s',%d,%d)] %s\n", Printable(name), offsetX, offsetY, problem);
@@ -253,7 +236,7 @@ std::vector<Uint8> EncodeSpriteBlock(const CSpriteEngine& sprite, SDL_Surface* s
   size_t frames = 0;
   for (const SpriteAnimation& animation : sprite.animations) frames += animation.frameCount;
   BlockWriter block(kHeaderSize + kAnimationRecordSize * sprite.animations.size() + kDurationSize * frames +
-                    tsx::image::kPixelFormatRecordSize + pitch * rows);
+                    tsx::pixelformat::kRecordSize + pitch * rows);
   block.U32(static_cast<Uint32>(sprite.frameWidth));
   block.U32(static_cast<Uint32>(sprite.frameHeight));
   block.U32(StoredPosition(sprite.logicalX));
@@ -268,17 +251,16 @@ std::vector<Uint8> EncodeSpriteBlock(const CSpriteEngine& sprite, SDL_Surface* s
     block.Zeros(4);
     for (Uint32 duration : animation.durations) block.U32(duration);
   }
-  Uint8 format[tsx::image::kPixelFormatRecordSize];
-  tsx::image::PackPixelFormat(sheet, format);
+  Uint8 format[tsx::pixelformat::kRecordSize];
+  tsx::pixelformat::Pack(sheet, format);
   block.Bytes(format, sizeof format);
 
-  tsx::pending::Lock(sheet);
+  tsx::pixels::SurfaceLock lock(sheet);
   const size_t rowBytes = std::min(pitch, static_cast<size_t>(sheet->pitch));
   for (int row = 0; row < rows; ++row) {
     block.Bytes(static_cast<const Uint8*>(sheet->pixels) + static_cast<size_t>(row) * sheet->pitch, rowBytes);
     block.Zeros(pitch - rowBytes);
   }
-  tsx::pending::UnLock(sheet);
   return std::move(block.bytes());
 }
 
@@ -316,9 +298,9 @@ bool DecodeSpriteBlock(const Uint8* data, size_t size, SpriteBlock& block) {
   for (SpriteAnimation& animation : block.animations)
     if (!DecodeAnimation(reader, columns, animation)) return false;
 
-  if (!reader.Has(tsx::image::kPixelFormatRecordSize)) return false;
-  block.format = tsx::image::UnpackPixelFormat(reader.Here());
-  reader.Skip(tsx::image::kPixelFormatRecordSize);
+  if (!reader.Has(tsx::pixelformat::kRecordSize)) return false;
+  block.format = tsx::pixelformat::Unpack(reader.Here());
+  reader.Skip(tsx::pixelformat::kRecordSize);
   const int depth = block.format.bitsPerPixel;
   if (depth != 15 && depth != 16 && depth != 24 && depth != 32) return false;
   const size_t expected = SoftwarePitch(block.sheetWidth, depth) * block.frameHeight * count;
@@ -331,24 +313,18 @@ bool DecodeSpriteBlock(const Uint8* data, size_t size, SpriteBlock& block) {
 // Builds the sheet of a decoded block as the block stored it (software surface, own format).
 SurfaceHandle SheetFromBlock(const SpriteBlock& block) {
   const int height = block.frameHeight * static_cast<int>(block.animations.size());
-  const auto& format = block.format;
-  SurfaceHandle sheet(SDL_CreateRGBSurface(0, block.sheetWidth, height, format.bitsPerPixel, format.redMask,
-                                           format.greenMask, format.blueMask, format.alphaMask));
-  if (!sheet) return nullptr;
-  if (static_cast<size_t>(sheet->pitch) * sheet->h != block.pixelBytes) return nullptr;
-  std::memcpy(sheet->pixels, block.pixels, block.pixelBytes);
-  return sheet;
+  return SurfaceHandle(
+      tsx::pixelformat::SurfaceFromPixelArea(block.sheetWidth, height, block.format, block.pixels, block.pixelBytes));
 }
 
 // Gives a loaded sheet without an alpha channel its stored alpha and colour key (32-bit
 // sheets are first turned into 24-bit ones, as the stored form of such sheets expects).
-SurfaceHandle ApplyStoredKeying(SurfaceHandle sheet, const tsx::image::PixelFormatRecord& format) {
+SurfaceHandle ApplyStoredKeying(SurfaceHandle sheet, const tsx::pixelformat::Record& format) {
   if (sheet->format->BitsPerPixel == 32) {
     SurfaceHandle narrowed(SDL_CreateRGBSurface(0, sheet->w, sheet->h, 24, 0, 0, 0, 0));
     if (narrowed && SDL_UpperBlit(sheet.get(), nullptr, narrowed.get(), nullptr) == 0) sheet = std::move(narrowed);
   }
-  ApplySurfaceAlpha(sheet.get(), format.alpha);
-  ApplyColorKey(sheet.get(), format.colorKey);
+  tsx::display::ApplyKeyAndAlpha(sheet.get(), format.colorKey, format.alpha);
   return sheet;
 }
 
@@ -396,7 +372,8 @@ int Tessarix_CSprite::Create(const char* file, const char* name, int offsetX, in
                    file, name);
     return 0;
   }
-  SurfaceHandle loaded(tsx::pending::LoadBMP(file));
+  if (!IImage) return 0;
+  SurfaceHandle loaded(IImage->LoadBMP(file));
   if (!loaded) return 0;
   return Create(loaded.get(), name, offsetX, offsetY);
 }
@@ -405,15 +382,10 @@ int Tessarix_CSprite::Create(const char* file, const char* name, int offsetX, in
 int Tessarix_CSprite::Create(SDL_Surface* surface, const char* name, int offsetX, int offsetY) {
   CSpriteEngine& sprite = *IInternal;
   if (!AcceptsSurface(sprite, surface, name, offsetX, offsetY)) return 0;
-  SurfaceHandle sheet(SDL_ConvertSurface(surface, surface->format, surface->flags));
+  SurfaceHandle sheet(tsx::display::MakeOwnCopy(surface));
   if (!sheet) return 0;
-  if ((surface->flags & SDL_SRCALPHA) && surface->format->alpha != kOpaque)
-    SDL_SetAlpha(sheet.get(), SDL_SRCALPHA, surface->format->alpha);
-  sprite.perPixelAlpha = HasPerPixelAlpha(sheet.get());
-  if (!sprite.perPixelAlpha) {
-    ApplyColorKey(sheet.get(), sheet->format->colorkey);
-    ApplySurfaceAlpha(sheet.get(), sheet->format->alpha);
-  }
+  sprite.perPixelAlpha = tsx::display::HasAlphaPerPixel(sheet.get());
+  if (!sprite.perPixelAlpha) tsx::display::ApplyKeyAndAlpha(sheet.get(), sheet->format->colorkey, sheet->format->alpha);
 
   sprite.lastDrawn = {0, 0, static_cast<Uint16>(offsetX), static_cast<Uint16>(offsetY)};
   sprite.frameWidth = offsetX;
@@ -423,7 +395,7 @@ int Tessarix_CSprite::Create(SDL_Surface* surface, const char* name, int offsetX
   sprite.animations = DefaultAnimations(sheet.get(), offsetX, offsetY);
 
   if (Tessarix.screen) {
-    sheet = tsx::image::ToDisplayFormat(std::move(sheet), sprite.perPixelAlpha);
+    sheet = InDisplayFormat(std::move(sheet), sprite.perPixelAlpha);
     if (sprite.perPixelAlpha)
       ILogSystem.Msg(5, " \xB7 [CSprite->Create('%s',%d,%d)] Info: surface with alpha per pixel loaded, it could slow down your graphics system.\n",
                      name, offsetX, offsetY);
@@ -453,7 +425,7 @@ int Tessarix_CSprite::Load(const char* dpf, const char* name, const char* type) 
     ILogSystem.Msg(2, " \xB7 [CSprite->Load('%s','%s','%s')] Error: sprite block is damaged.\n", dpf, name, type);
     return 0;
   }
-  sprite.perPixelAlpha = HasPerPixelAlpha(sheet.get());
+  sprite.perPixelAlpha = tsx::display::HasAlphaPerPixel(sheet.get());
   if (!sprite.perPixelAlpha) sheet = ApplyStoredKeying(std::move(sheet), block.format);
 
   sprite.frameWidth = block.frameWidth;
@@ -465,7 +437,7 @@ int Tessarix_CSprite::Load(const char* dpf, const char* name, const char* type) 
   sprite.animations = std::move(block.animations);
   CopyText(sprite.name, name);
   if (Tessarix.screen) {
-    sheet = tsx::image::ToDisplayFormat(std::move(sheet), sprite.perPixelAlpha);
+    sheet = InDisplayFormat(std::move(sheet), sprite.perPixelAlpha);
     if (sprite.perPixelAlpha)
       ILogSystem.Msg(5, " \xB7 [CSprite->Load('%s','%s')] Info: surface with alpha per pixel loaded, it could slow down your graphics system.\n",
                      dpf, name);
@@ -543,11 +515,14 @@ void Tessarix_CSprite::SetAlpha(int alpha) {
   CSpriteEngine& sprite = *IInternal;
   SDL_Surface* sheet = sprite.Sheet();
   if (sprite.IsEmpty() || !sheet || sprite.perPixelAlpha) return;
-  ApplySurfaceAlpha(sheet, std::clamp(alpha, 0, kOpaque));
+  if (alpha == kOpaque)
+    SDL_SetAlpha(sheet, 0, 0);
+  else
+    SDL_SetAlpha(sheet, SDL_SRCALPHA, static_cast<Uint8>(std::clamp(alpha, 0, kOpaque)));
   SharedSheet& shared = *sprite.sheet;
   if (Tessarix.screen) {
     if (SDL_Surface* converted = SDL_DisplayFormat(sheet)) shared.surface.reset(converted);
-    TakePixelBackup(shared);
+    shared.pixelBackup.Keep(shared.surface.get());
   }
   shared.ForgetCells();
 }

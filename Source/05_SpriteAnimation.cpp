@@ -6,14 +6,17 @@
 // drawing protocol around blits onto the screen).
 // Build settings: none.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "internal/clock.h"
+#include "internal/cursor_guard.h"
 #include "internal/main.h"
+#include "internal/pixels.h"
 #include "internal/sprite.h"
-#include "internal/sprite_pending.h"
+#include "internal/surface_recovery.h"
 #include "tessarix.h"
 
 using tsx::sprite::SharedSheet;
@@ -26,7 +29,6 @@ namespace {
 // What the frame timer reports, and so what Draw returns.
 enum FrameTimerResult { kNotDrawn = 0, kAdvanced = 1, kUnchanged = 2, kPaused = 3 };
 
-constexpr Uint32 kRepairRetryDelayMs = 10;
 constexpr int kBytesPerKilobyte = 1024;
 constexpr int kUnknownCoordinate = -1;  // Collision: "where the sprite was last drawn"
 
@@ -43,7 +45,17 @@ constexpr StateName kStateNames[] = {
     {SPRSTATE_DOWNRIGHT >> 8, "DownRight"},
 };
 
+}  // namespace
+
+// ---- Module state ---------------------------------------------------------
+
+namespace tsx::sprite {
+tsx::recovery::BlitFunction sheetBlit = SDL_UpperBlit;
+}  // namespace tsx::sprite
+
 // ---- Internal helpers ----------------------------------------------------
+
+namespace {
 
 // The animation being played.
 SpriteAnimation& CurrentAnimation(CSpriteEngine& sprite) { return sprite.animations[sprite.currentAnimation]; }
@@ -125,14 +137,14 @@ tsx::sprite::SurfaceHandle MakeCellSurface(SDL_Surface* sheet, const SDL_Rect& c
                                                               format->BitsPerPixel, format->Rmask,
                                                               format->Gmask, format->Bmask, format->Amask));
   if (!cellSurface) return nullptr;
-  if (SDL_MUSTLOCK(sheet) && SDL_LockSurface(sheet) < 0) return nullptr;
+  tsx::pixels::SurfaceLock lock(sheet);
+  if (!lock.Ok()) return nullptr;
   const int rowBytes = cell.w * format->BytesPerPixel;
   const auto* source = static_cast<const Uint8*>(sheet->pixels) + cell.y * sheet->pitch +
                        cell.x * format->BytesPerPixel;
   auto* target = static_cast<Uint8*>(cellSurface->pixels);
   for (int row = 0; row < cell.h; ++row)
     std::memcpy(target + row * cellSurface->pitch, source + row * sheet->pitch, rowBytes);
-  if (SDL_MUSTLOCK(sheet)) SDL_UnlockSurface(sheet);
 
   const Uint32 rleRequest = (sheet->flags & SDL_RLEACCELOK) ? SDL_RLEACCEL : 0;
   if (sheet->flags & SDL_SRCCOLORKEY)
@@ -166,26 +178,25 @@ SDL_Surface* BlitSourceFor(CSpriteEngine& sprite, SDL_Rect& source) {
   return cell.get();
 }
 
-// Blits the current frame; repairs a sheet the display driver lost from its pixel backup.
+// Blits the current frame. Cell surfaces live in system memory; a video-memory sheet that
+// the display driver lost is refilled from its pixel backup and blitted again.
 void BlitFrame(CSpriteEngine& sprite, SDL_Surface* dest, const SDL_Rect& target) {
   SDL_Rect source = CurrentCell(sprite);
   SDL_Surface* from = BlitSourceFor(sprite, source);
   if (!from) return;
   SDL_Rect placed = target;
-  const int result = SDL_UpperBlit(from, &source, dest, &placed);
-  const std::vector<Uint8>& backup = sprite.sheet->pixelBackup;
-  if (result != -2 || !Tessarix.iAutoSurfRecovery || backup.empty()) return;
+  if (from == sprite.Sheet())
+    tsx::recovery::Blit(from, &source, dest, &placed, sprite.sheet->pixelBackup, nullptr, tsx::sprite::sheetBlit);
+  else
+    SDL_UpperBlit(from, &source, dest, &placed);
+}
 
-  SDL_Surface* sheet = sprite.sheet->surface.get();
-  if (SDL_LockSurface(sheet) < 0) {
-    tsx::clock::Delay(kRepairRetryDelayMs);
-    return;
-  }
-  std::memcpy(sheet->pixels, backup.data(), std::min<size_t>(backup.size(), sheet->pitch * sheet->h));
-  SDL_UnlockSurface(sheet);
-  placed = target;
-  SDL_UpperBlit(from, &source, dest, &placed);
-  ILogSystem.Msg(5, "%s", tsx::text::kLostSurfaceRestored);
+// The smallest rectangle holding both.
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+  const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+  const int right = std::max(a.x + a.w, b.x + b.w), bottom = std::max(a.y + a.h, b.y + b.h);
+  return {static_cast<Sint16>(left), static_cast<Sint16>(top), static_cast<Uint16>(right - left),
+          static_cast<Uint16>(bottom - top)};
 }
 
 // Puts the screen area saved under the sprite back where it was last drawn.
@@ -367,7 +378,11 @@ int Tessarix_CSprite::Draw(SDL_Surface* dest) {
   UpdateDrawnPosition(sprite);
   const SDL_Rect target = FrameRectAt(sprite, static_cast<int>(std::floor(sprite.drawnX)),
                                       static_cast<int>(std::floor(sprite.drawnY)));
-  tsx::sprite::CursorGuard cursor(target);
+  // The cursor steps aside wherever the screen changes: the new image and the old one erased.
+  const bool touchesScreen = sprite.autoRestore && screen;
+  SDL_Rect changed = target;
+  if (touchesScreen && sprite.backgroundSaved) changed = Union(target, FrameRectAt(sprite, sprite.lastDrawn.x, sprite.lastDrawn.y));
+  tsx::CursorGuard cursor(touchesScreen ? screen : dest, &changed);
   if (screen) RestoreBackground(sprite, screen);
   sprite.lastDrawn.x = target.x;
   sprite.lastDrawn.y = target.y;
@@ -387,7 +402,8 @@ int Tessarix_CSprite::Collision(Tessarix_CSprite* other, short otherX, short oth
   SDL_Rect theirs = FrameRectAt(them, ResolveCoordinate(otherX, them.drawnX), ResolveCoordinate(otherY, them.drawnY));
   SDL_Rect ourCell = CurrentCell(sprite);
   SDL_Rect theirCell = CurrentCell(them);
-  return tsx::sprite::PixelCollision(sprite.Sheet(), &ours, them.Sheet(), &theirs, debug, &ourCell, &theirCell);
+  if (!IPrimitives) return 0;
+  return IPrimitives->PixelCollision(sprite.Sheet(), &ours, them.Sheet(), &theirs, debug, &ourCell, &theirCell);
 }
 
 // Pixel-exact test against a surface standing at rect.
@@ -396,7 +412,8 @@ int Tessarix_CSprite::Collision(SDL_Surface* surface, SDL_Rect* rect, short x, s
   if (sprite.IsEmpty() || !surface || !rect || !sprite.Sheet()) return 0;
   SDL_Rect ours = FrameRectAt(sprite, ResolveCoordinate(x, sprite.drawnX), ResolveCoordinate(y, sprite.drawnY));
   SDL_Rect ourCell = CurrentCell(sprite);
-  return tsx::sprite::PixelCollision(sprite.Sheet(), &ours, surface, rect, debug, &ourCell, nullptr);
+  if (!IPrimitives) return 0;
+  return IPrimitives->PixelCollision(sprite.Sheet(), &ours, surface, rect, debug, &ourCell, nullptr);
 }
 
 // Writes a description of the sprite to the log.

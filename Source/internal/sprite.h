@@ -7,26 +7,24 @@
 #include <vector>
 
 #include "../tessarix.h"
+#include "display_format.h"
+#include "surface_recovery.h"
 
 namespace tsx::sprite {
 
-// Frees an SDL surface; lets std::unique_ptr own one.
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-using SurfaceHandle = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+using SurfaceHandle = tsx::display::SurfacePtr;
 
 // The sheet a master owns and its slaves share, with the copies drawing derives from it.
 // The master releases it when it dies; slaves then find no surface instead of a freed one.
 struct SharedSheet {
   SurfaceHandle surface;               // the sheet as GetSurface shows it; null once released
-  std::vector<Uint8> pixelBackup;      // pitch x height bytes, only with surface recovery
+  tsx::recovery::PixelBackup pixelBackup;  // only while surface recovery is on
   std::vector<SurfaceHandle> cells;    // one blit surface per cell, built on first draw
 
   // Frees the sheet and everything made from it.
   void Release() {
     cells.clear();
-    pixelBackup.clear();
+    pixelBackup.Clear();
     surface.reset();
   }
   // Forgets the cell surfaces; the next draw rebuilds them from the sheet.
@@ -53,6 +51,10 @@ inline constexpr int kBackgroundDepth = 32;
 
 // A surface of frame size for the screen area under the sprite, alpha off, in display format.
 SurfaceHandle MakeBackground(const CSpriteEngine& sprite, int bitsPerPixel);
+
+// How Draw blits straight from a sheet: SDL_UpperBlit, or a test's stand-in for a display
+// driver that loses video memory.
+extern tsx::recovery::BlitFunction sheetBlit;
 
 }  // namespace tsx::sprite
 
