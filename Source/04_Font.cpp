@@ -220,16 +220,21 @@ bool ToRect(const Area& area, SDL_Rect& rect) {
   return true;
 }
 
+// How the software cursor is taken off the screen around a glyph: where the glyph lands,
+// or wherever the cursor is (the text cursor's bar).
+enum class CursorCover { kGlyphArea, kAnywhere };
+
 // Draws glyph g's cell with its left edge at cellLeft and its top at y, clipped when a clip
 // rectangle is given.
-void DrawCell(scInternalFont& font, SDL_Surface* destination, int glyph, int cellLeft, int y, const SDL_Rect* clip) {
+void DrawCell(scInternalFont& font, SDL_Surface* destination, int glyph, int cellLeft, int y, const SDL_Rect* clip,
+              CursorCover cover = CursorCover::kGlyphArea) {
   const int cellWidth = CellWidthOf(font, glyph);
   Area source = {font.markCentres[glyph], 1, cellWidth, font.glyphHeight};
   Area target = {cellLeft, y, cellWidth, font.glyphHeight};
   if (clip) ClipGlyph(*clip, source, target);
   SDL_Rect sourceRect, targetRect;
   if (!ToRect(source, sourceRect) || !ToRect(target, targetRect)) return;
-  tsx::CursorGuard guard(destination, &targetRect);
+  tsx::CursorGuard guard(destination, cover == CursorCover::kAnywhere ? nullptr : &targetRect);
   tsx::recovery::Blit(font.surface.get(), &sourceRect, destination, &targetRect, font.pixelBackup);
 }
 
@@ -425,7 +430,7 @@ void Tessarix_CFont::PutStringWithCursor(SDL_Surface* destination, int x, int y,
     int cursorX = x;
     for (int i = 0; i < index && text[i]; ++i) cursorX += AdvanceOf(font, text[i]);
     const int cellLeft = CellLeftFor(font, kCursorGlyph, cursorX - font.cursorOffset) + kCursorNudge;
-    DrawCell(font, destination, kCursorGlyph, cellLeft, y, clip);
+    DrawCell(font, destination, kCursorGlyph, cellLeft, y, clip, CursorCover::kAnywhere);
   }
   PutString(destination, x, y, text, clip);
 }

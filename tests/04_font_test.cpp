@@ -44,11 +44,12 @@ struct Surface {
   operator SDL_Surface*() const { return surface; }
 };
 
-// A 32-bit software surface without alpha channel.
-SDL_Surface* NewSurface(int width, int height, int depth = 32) {
+// A software surface of that depth (32 without alpha channel unless asked, 16 as 565, 8 palettised).
+SDL_Surface* NewSurface(int width, int height, int depth = 32, bool alphaChannel = false) {
   if (depth == 16) return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 16, 0xF800, 0x07E0, 0x001F, 0);
   if (depth == 8) return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 8, 0, 0, 0, 0);
-  return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+  return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, 0xFF0000, 0x00FF00, 0x0000FF,
+                              alphaChannel ? 0xFF000000 : 0);
 }
 
 // Reads a pixel of any surface, locking it.
@@ -71,6 +72,7 @@ struct BitmapShape {
   int glyphs = kGlyphs;      // glyphs drawn (mark runs = glyphs + 1)
   Uint8 background[3] = {0, 0, 0};
   int touchingPair = -1;     // glyph whose right neighbour touches it (no empty column)
+  bool alphaChannel = false; // 32 bits with alpha; the background is then fully transparent
 };
 
 // A font bitmap: glyph g is a solid block of its own colour, GlyphWidth(g) wide, separated by
@@ -78,9 +80,11 @@ struct BitmapShape {
 SDL_Surface* FontBitmap(const BitmapShape& shape = {}) {
   int width = kMarkWidth;
   for (int g = 0; g < shape.glyphs; ++g) width += GlyphWidth(g) + (g == shape.touchingPair ? 0 : kMarkWidth);
-  SDL_Surface* bitmap = NewSurface(width, kGlyphHeight + 1);
-  SDL_FillRect(bitmap, nullptr, SDL_MapRGB(bitmap->format, shape.background[0], shape.background[1],
-                                           shape.background[2]));
+  SDL_Surface* bitmap = NewSurface(width, kGlyphHeight + 1, 32, shape.alphaChannel);
+  SDL_FillRect(bitmap, nullptr,
+               shape.alphaChannel ? 0
+                                  : SDL_MapRGB(bitmap->format, shape.background[0], shape.background[1],
+                                               shape.background[2]));
   const Uint32 magenta = SDL_MapRGB(bitmap->format, 255, 0, 255);
   int x = 0;
   for (int g = 0; g <= shape.glyphs; ++g) {
@@ -351,6 +355,43 @@ TEST_F(FontTest, AlphaIsClampedAndReportedOnlyForAMadeFont) {
   font.SetAlpha(400);
   EXPECT_EQ(font.GetAlpha(), 255);
   EXPECT_FALSE(font.GetSurface()->flags & SDL_SRCALPHA);
+}
+
+TEST_F(FontTest, AlphaChannelBitmapKeepsItsChannelAndDrawsThroughIt) {
+  BitmapShape shape;
+  shape.marked = false;
+  shape.alphaChannel = true;
+  Tessarix_CFont font;
+  MakeFont(font, shape);
+  EXPECT_NE(font.GetSurface()->format->Amask, 0u);
+  EXPECT_NE(LogText().find(" \xB7 [CFont->Create()] Info: surface with alpha per pixel loaded, it could slow down "
+                           "your graphics system.\n"),
+            std::string::npos);
+  font.SetAlpha(10);  // ignored: the channel decides
+  Surface canvas(Canvas());
+  font.PutString(canvas, 10, 5, "D");
+  EXPECT_EQ(PixelAt(canvas, 11, 5), InkOf(canvas->format, 'D' - '!'));
+  EXPECT_EQ(PixelAt(canvas, 10, 5), 0x203040u);
+}
+
+TEST_F(FontTest, InfoDescribesTheFont) {
+  Tessarix_CFont font;
+  font.Info();
+  EXPECT_EQ(LogText().find("Font information"), std::string::npos);
+  MakeFont(font);
+  font.SetAlpha(100);
+  font.Info();
+  const SDL_Surface* surface = font.GetSurface();
+  const std::string log = LogText();
+  char memoryLine[80], sizeLine[80];
+  std::snprintf(memoryLine, sizeof memoryLine, "      -> Surface of %d Kb located at system memory\n",
+                surface->pitch * surface->h / 1024);
+  std::snprintf(sizeLine, sizeof sizeLine, "      -> Font size: %dx%d - Color depth: 32bits\n", surface->w, surface->h);
+  for (const char* line : {"\n \xB7 Font information of 'Created on execution time':\n",
+                           static_cast<const char*>(memoryLine), static_cast<const char*>(sizeLine),
+                           "      -> Alpha: 100  - Colorkey: 0 - Alpha per pixel: On\n"}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  }
 }
 
 TEST_F(FontTest, FontsCountThemselvesAndQuitReportsLeftovers) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "internal/tile.h"
 #include "tsx_test.h"
 
 namespace {
@@ -250,9 +251,79 @@ TEST_F(TileTest, AlphaChannelImageKeepsItsChannelAndIgnoresKeyAndSurfaceAlpha) {
   EXPECT_EQ(PixelAt(canvas, 1, 0), kCanvasColour);
 }
 
+TEST_F(TileTest, DrawingOverTheSoftwareCursorLeavesNoTraceWhenItMoves) {
+  SDL_FillRect(Tessarix.screen, nullptr, 0);
+  ICursor->Init();
+  ICursor->SetSmooth(0);
+  Surface arrow(NewSurface(8, 8));
+  SDL_FillRect(arrow, nullptr, 0xFFFFFF);
+  SDL_Rect keyPixel = {0, 0, 1, 1};  // the cursor keys its top-left colour
+  SDL_FillRect(arrow, &keyPixel, 0x000001);
+  const char slot = ICursor->Create(arrow, TSX_CURSOR_NORMAL);
+  ASSERT_GE(slot, 0);
+  ICursor->Select(slot);
+  Tessarix.Update(nullptr);  // samples the mouse and draws the cursor there
+  const int mouseX = Tessarix.mouse_x, mouseY = Tessarix.mouse_y;
+  ASSERT_EQ(PixelAt(Tessarix.screen, mouseX + 2, mouseY + 2), 0xFFFFFFu);
+
+  Surface red(NewSurface(32, 32));
+  SDL_FillRect(red, nullptr, 0xFF0000);
+  Tessarix_CTile tile;
+  ASSERT_EQ(tile.Create(red, "rojo"), 1);
+  tile.SetPosition(mouseX - 4, mouseY - 4);
+  ASSERT_EQ(tile.Draw(nullptr, 0), 1);
+
+  SDL_WarpMouse(static_cast<Uint16>(mouseX > 100 ? 20 : 300), static_cast<Uint16>(mouseY > 100 ? 20 : 300));
+  Tessarix.Update(nullptr);
+  ASSERT_NE(Tessarix.mouse_x, mouseX);
+  EXPECT_EQ(PixelAt(Tessarix.screen, mouseX + 2, mouseY + 2), 0xFF0000u) << "the tile stays where the cursor was";
+  EXPECT_EQ(PixelAt(Tessarix.screen, mouseX + 7, mouseY + 7), 0xFF0000u);
+}
+
+TEST_F(TileTest, PixelBackupIsKeptOnlyWhileSurfacesMayBeLost) {
+  Surface image(TileSetImage());
+  Tessarix_CTile plain;
+  ASSERT_EQ(plain.Create(image, "normal"), 1);
+  EXPECT_TRUE(plain.IInternal->pixelBackup.Empty());
+
+  Tessarix.iAutoSurfRecovery = 1;
+  Tessarix_CTile restorable;
+  ASSERT_EQ(restorable.Create(image, "restaurable"), 1);
+  Tessarix.iAutoSurfRecovery = 0;
+  ASSERT_FALSE(restorable.IInternal->pixelBackup.Empty());
+  // What the driver would lose comes back from the backup.
+  SDL_Surface* surface = restorable.GetSurface();
+  SDL_FillRect(surface, nullptr, 0);
+  ASSERT_TRUE(restorable.IInternal->pixelBackup.RestoreInto(surface));
+  EXPECT_EQ(PixelAt(surface, 40, 40), BlockColour(5));
+}
+
+TEST_F(TileTest, InfoDescribesTheTile) {
+  Surface image(TileSetImage());
+  Tessarix_CTile tile;
+  tile.Info();
+  EXPECT_EQ(LogText().find("Tile information"), std::string::npos);
+  ASSERT_EQ(tile.Create(image, "bloques"), 1);
+  tile.SetPosition(3, 4);
+  tile.SetTileSet(1, 32);
+  tile.SetAlpha(100);
+  tile.SetColorKey(5);
+  tile.Info();
+  const std::string log = LogText();
+  for (const char* line : {"\n \xB7 Tile information of 'bloques':\n",
+                           "      -> Surface of 24 Kb located at system memory\n",
+                           "      -> Tile size: 96x64 - Color depth: 32bits - Position: (3,4)\n",
+                           "      -> Alpha: per surface (100)  - Colorkey: 5\n",
+                           "      -> Tileset: enabled - OffsetX: 32 - OffsetY: 32 - Number of tiles: 6\n"}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  }
+}
+
 TEST_F(TileTest, QuitReportsTilesLeftAlive) {
   auto* first = new Tessarix_CTile;
   auto* second = new Tessarix_CTile;
+  Surface image(NewSurface(8, 8));
+  ASSERT_EQ(first->Create(image, "viva"), 1);
   Tessarix.Quit();
   const std::string log = LogText();
   EXPECT_NE(log.find("\n \xB7 [CTiles] Warning! your application have left 2 tiles without deleting."),
