@@ -48,6 +48,7 @@ constexpr char kBlockType[] = "FONT";
 constexpr std::size_t kBlockWidth = 0;
 constexpr std::size_t kBlockHeight = 4;
 constexpr std::size_t kBlockRecord = 8;
+constexpr Uint8 kPaletteBits = 8;
 
 // ---- Internal helpers ----------------------------------------------------
 
@@ -370,10 +371,12 @@ int Tessarix_CFont::Load(const char* package, const char* name) {
   tsx::pixelformat::Record format;
   if (block.Size() >= kImageHeaderSize) {
     format = tsx::pixelformat::Unpack(block.Data() + kBlockRecord);
-    stored.reset(tsx::pixelformat::SurfaceFromPixelArea(BlockInt(block.Data(), kBlockWidth),
-                                                        BlockInt(block.Data(), kBlockHeight), format,
-                                                        block.Data() + kImageHeaderSize,
-                                                        block.Size() - kImageHeaderSize));
+    // Fonts are never palette images: a "FONT" block has no palette.
+    if (format.bitsPerPixel != kPaletteBits)
+      stored.reset(tsx::pixelformat::SurfaceFromPixelArea(BlockInt(block.Data(), kBlockWidth),
+                                                          BlockInt(block.Data(), kBlockHeight), format,
+                                                          block.Data() + kImageHeaderSize,
+                                                          block.Size() - kImageHeaderSize));
   }
   if (!stored) {
     ILogSystem.Msg(2, " \xB7 [CFont::Load(%s,%s)] Error: the font block is damaged.\n", package, name);

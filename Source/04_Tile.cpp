@@ -37,6 +37,7 @@ constexpr std::size_t kBlockTileSetFlag = 16;
 constexpr std::size_t kBlockTileSize = 20;
 constexpr std::size_t kBlockRecord = 24;
 constexpr std::size_t kBlockPixels = 64;
+constexpr Uint8 kPaletteBits = 8;
 
 // ---- Internal helpers ----------------------------------------------------
 
@@ -147,7 +148,7 @@ int Tessarix_CTile::Load(const char* package, const char* name, const char* type
   if (block.Size() >= kBlockPixels) {
     format = tsx::pixelformat::Unpack(block.Data() + kBlockRecord);
     // Tiles are never palette images.
-    if (format.bitsPerPixel != 8)
+    if (format.bitsPerPixel != kPaletteBits)
       image = tsx::pixelformat::SurfaceFromPixelArea(BlockInt(block.Data(), kBlockWidth),
                                                      BlockInt(block.Data(), kBlockHeight), format,
                                                      block.Data() + kBlockPixels, block.Size() - kBlockPixels);

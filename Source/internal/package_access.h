@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include "../platform/platform.h"
@@ -53,7 +54,9 @@ class LoadedBlock {
  public:
   LoadedBlock() { std::memset(&block_, 0, sizeof block_); }
   ~LoadedBlock() {
-    if (block_.data && IStuffDPF) IStuffDPF->FreeBlock(&block_);
+    if (!block_.data) return;
+    if (IStuffDPF) IStuffDPF->FreeBlock(&block_);
+    else std::free(block_.data);
   }
   LoadedBlock(const LoadedBlock&) = delete;
   LoadedBlock& operator=(const LoadedBlock&) = delete;
