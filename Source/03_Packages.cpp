@@ -1,46 +1,923 @@
-// 03_Packages.cpp - DPF package manager: handles, block search, load, add, delete, compact.
+// 03_Packages.cpp - DPF package manager: handles, block search, load, add, delete, compact,
+// statistics and header fields.
 //
-// Depends on: 02_LogSystem, libucl.
+// Depends on: 03_PackageFormat (cipher, layout, scan, storage methods), 03_PackageUpgrade
+// (version 3 conversion), the CRC-32 helper, 02_LogSystem, the clock seam, the platform
+// layer (file access), libucl.
+// Build settings: TSX_DPF_KEY, TSX_DPF_KEY_MASK, TSX_DPF_SCRAMBLE (CMake cache).
+//
+// Lookups by (type, name) go through a per-handle index of the blocks in scan order, so
+// loading one block costs a hash lookup and two reads instead of a scan from the first
+// block; the index is checked against the file's length and stamp before every use and
+// falls back to the scan whenever it cannot answer exactly as the scan would.
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "internal/checksum.h"
+#include "internal/clock.h"
 #include "internal/dpf.h"
+#include "platform/platform.h"
 #include "tessarix.h"
+
+using namespace tsx::dpf;
+using HandleEntry = scInternalStuffDPF::HandleEntry;
+
+// ---- Types and constants -------------------------------------------------
+
+namespace {
+
+constexpr int kHandleCounterRange = 333666;
+constexpr Uint32 kCompactPauseMs = 10;
+constexpr int kBytesPerKilobyte = 1024;
+constexpr int kFullPercentage = 100;
+
+constexpr char kCompactTemporaryName[] = "dpf.tmp";
+
+// Log texts, one per message, with their levels.
+namespace msg {
+constexpr char kCreated[] = " \xB7 [IStuffDPF] Interfaz created.\n";
+constexpr char kDeleted[] = " \xB7 [IStuffDPF] Interfaz deleted.\n";
+constexpr char kOpenError[] = " \xB7 [IStuffDPF->Open('%s')] Error: %s\n";
+constexpr char kOpenNotDpf[] = " \xB7 [IStuffDPF->Open('%s')] Error: it is not a valid DPF.\n";
+constexpr char kOpenUpdated[] = " \xB7 [IStuffDPF->Open('%s')] Info: the given DPF was updated from v3.0 to v4.0.\n";
+constexpr char kOpenNotUpdated[] =
+    " \xB7 [IStuffDPF->Open('%s')] Error: it was not possible to update the given DPF from v3.0 to v4.0.\n";
+constexpr char kOpenCorrupted[] = " \xB7 [IStuffDPF->Open('%s')] Error: the given DPF is corrupted.\n";
+constexpr char kOpenVersion[] = " \xB7 [IStuffDPF->Open('%s')] Error: '%s' version is not supported.\n";
+constexpr char kFindLocked[] = " \xB7 [IStuffDPF->Find(%d)] Error: the given DPF is protected and the key was not set.\n";
+constexpr char kFindFirstShort[] = " \xB7 [IStuffDPF->FindFirst(%d)] Error: the first block was unsuccessfully loaded.\n";
+constexpr char kFindNextShort[] = " \xB7 [IStuffDPF->FindNext(%d)] Error: the next block was unsuccessfully loaded.\n";
+constexpr char kLoadLocked[] =
+    " \xB7 [IStuffDPF->LoadBlock(%d,'%s','%s')] Error: the given DPF is protected and the key was not set.\n";
+constexpr char kLoadNotFound[] =
+    " \xB7 [IStuffDPF->LoadBlock(%d,'%s','%s')] Warning: datablock was not found in the given DPF.\n";
+constexpr char kLoadShort[] =
+    " \xB7 [IStuffDPF->LoadBlock(%d,'%s','%s')] Error: datablock was not loaded successfully.\n";
+constexpr char kLoadUcl[] =
+    " \xB7 [IStuffDPF->LoadBlock(%d,'%s','%s')] Error: UCL failed to decompress the data block.\n";
+constexpr char kAddTooLong[] =
+    " \xB7 [IStuffDPF->AddData(%d,'%s')] Error: name or type are too long. Maximum chars for name is 32 and 8 for "
+    "type.\n";
+constexpr char kAddLocked[] = " \xB7 [IStuffDPF->AddData(%d,'%s')] Error: the given DPF is protected and the key was not set.\n";
+constexpr char kAddExists[] = " \xB7 [IStuffDPF->AddData(%d,'%s')] Warning: block already exists.\n";
+constexpr char kAddAccess[] = " \xB7 [IStuffDPF->AddData(%d,'%s')] Error: it was not possible to access to the DPF.\n";
+constexpr char kAddUcl[] = " \xB7 [IStuffDPF->AddData(%d,'%s')] Error: UCL failed to compress the data block.\n";
+constexpr char kDeleteNotFound[] = " \xB7 [IStuffDPF->Delete(%d)] Warning: datablock was not found in the given DPF.\n";
+constexpr char kAccessLowLevel[] =
+    " \xB7 [IStuffDPF->SetAccessMode()] Info: lowlevel access to data blocks in DPF was selected.\n";
+constexpr char kAccessNormal[] =
+    " \xB7 [IStuffDPF->SetAccessMode()] Info: normal access to data blocks in DPF was selected.\n";
+constexpr char kCompactLocked[] =
+    " \xB7 [IStuffDPF->Compact('%s')] Error: the given DPF is protected and the key was not set.\n";
+constexpr char kCompactSlow[] = " \xB7 [IStuffDPF->Compact('%s')] Warning: compacting with LowLevel Access is extremly slow.\n";
+constexpr char kCompactNotNeeded[] =
+    " \xB7 [IStuffDPF->Compact('%s')] Info: the given DPF does not need a compact process.\n";
+constexpr char kCompactWrong[] =
+    " \xB7 [IStuffDPF->Compact('%s')] Error: compacted DPF has wrong structure, aborting process.\n";
+constexpr char kCompactAccess[] =
+    " \xB7 [IStuffDPF->Compact('%s')] Error: it was not possible to access to given DPF. (%s).\n";
+constexpr char kCompactDone[] =
+    " \xB7 [IStuffDPF->Compact('%s')] Info: compacting process was completed successfully.\n";
+}  // namespace msg
+
+enum FindResult { kNotFound = 0, kFound = 1, kAccessError = 2 };
+
+// ---- Internal helpers ----------------------------------------------------
+
+// The open package behind a handle, or null.
+HandleEntry* EntryOf(scInternalStuffDPF& dpf, int handle) {
+  if (handle < 1) return nullptr;
+  for (HandleEntry& entry : dpf.handles)
+    if (entry.handle == handle) return &entry;
+  return nullptr;
+}
+
+// True when block operations on this package must wait for a password.
+bool IsLocked(const scInternalStuffDPF& dpf, const HandleEntry& entry) {
+  return entry.protectedFlag != 0 && dpf.passwordLength == 0 && !dpf.runPasswordActive;
+}
+
+// A name or type from a caller's record as a text that surely ends, for messages.
+std::string FieldText(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
+
+// The index key of a block: its type, a zero, its name.
+std::string BlockKey(const char* type, const char* name) {
+  std::string key(type, strnlen(type, block::kTypeSize));
+  key.push_back('\0');
+  key.append(name, strnlen(name, block::kNameSize));
+  return key;
+}
+
+// The index key of a plain block header.
+std::string HeaderKey(const unsigned char* header) {
+  return BlockKey(reinterpret_cast<const char*>(header + block::kType),
+                  reinterpret_cast<const char*>(header + block::kName));
+}
+
+// A copy of a plain block header in the form stored in this package.
+void StoredHeader(const scInternalStuffDPF& dpf, const HandleEntry& entry, const unsigned char* plain,
+                  unsigned char* stored) {
+  std::memcpy(stored, plain, kBlockHeaderSize);
+  if (entry.protectedFlag) dpf.passwordCipher.Encrypt(stored, kBlockHeaderSize);
+}
+
+// Length of the file behind a descriptor, or -1.
+long long LengthOf(int descriptor) {
+  long long length = -1, modified = 0;
+  return tsx::platform::FileStamp(descriptor, &length, &modified) ? length : -1;
+}
+
+// Reads the 512-byte header record at offset 8 and decrypts it; false on a short read.
+bool ReadHeaderRecord(const scInternalStuffDPF& dpf, int descriptor, unsigned char* record) {
+  if (tsx::platform::ReadAt(descriptor, kHeaderRecordOffset, record, kHeaderRecordSize) != kHeaderRecordSize)
+    return false;
+  dpf.headerCipher.Decrypt(record, kHeaderRecordSize);
+  return true;
+}
+
+// Encrypts a copy of a plain header record and writes it at offset 8.
+bool WriteHeaderRecord(const scInternalStuffDPF& dpf, int descriptor, const unsigned char* plain) {
+  unsigned char stored[kHeaderRecordSize];
+  std::memcpy(stored, plain, kHeaderRecordSize);
+  dpf.headerCipher.Encrypt(stored, kHeaderRecordSize);
+  return tsx::platform::WriteAt(descriptor, kHeaderRecordOffset, stored, kHeaderRecordSize);
+}
+
+// True when the package's check value equals the CRC-32 of its block area.
+bool CheckValueMatches(const scInternalStuffDPF& dpf, int descriptor) {
+  std::uint32_t crc = 0;
+  if (!Crc32OfFile(descriptor, kBlockAreaStart, &crc)) crc = 0;
+  return crc == ReadLe32(dpf.headerRecord + header::kCheckValue);
+}
+
+// True when that (path, length) pair already passed the check-value test.
+bool IsVerified(const scInternalStuffDPF& dpf, const char* path, long long length) {
+  return std::any_of(std::begin(dpf.verified), std::end(dpf.verified), [&](const auto& entry) {
+    return entry.length != 0 && entry.length == length && std::strcmp(entry.path, path) == 0;
+  });
+}
+
+// Remembers a verified (path, length) pair in the first free entry; paths that do not fit
+// an entry are never remembered.
+void RememberVerified(scInternalStuffDPF& dpf, const char* path, long long length) {
+  if (length == 0 || std::strlen(path) >= scInternalStuffDPF::kPathSize) return;
+  for (int i = 0; i < scInternalStuffDPF::kVerifiedUsable; ++i) {
+    auto& entry = dpf.verified[i];
+    if (entry.length != 0) continue;
+    std::strcpy(entry.path, path);
+    entry.length = length;
+    return;
+  }
+}
+
+// Puts an open package into the first free handle entry; its handle, or 0 when full.
+int RegisterPackage(scInternalStuffDPF& dpf, int descriptor) {
+  for (int i = 0; i < TSX_DPF_MAX_OPEN; ++i) {
+    HandleEntry& entry = dpf.handles[i];
+    if (entry.handle != 0) continue;
+    entry.descriptor = descriptor;
+    entry.protectedFlag = dpf.headerRecord[header::kProtected];
+    entry.handle = dpf.handleCounter++;
+    entry.index.reset();
+    return entry.handle;
+  }
+  return 0;
+}
+
+// ---- Block index ----
+
+// Walks the package as the normal-mode scan does and records every block it finds.
+void BuildIndex(const scInternalStuffDPF& dpf, HandleEntry& entry, long long length, long long modified) {
+  auto index = std::make_unique<DpfBlockIndex>();
+  index->fileLength = length;
+  index->modified = modified;
+  for (long long from = kBlockAreaStart;;) {
+    const ScanStep step = ScanForBlock(entry.descriptor, from);
+    if (step.status != ScanStatus::kFound) {
+      index->complete = step.status == ScanStatus::kEnd;
+      break;
+    }
+    DpfBlockIndex::Entry block{step.signatureOffset, {}};
+    std::memcpy(block.header, step.header, kBlockHeaderSize);
+    if (entry.protectedFlag) dpf.passwordCipher.Decrypt(block.header, kBlockHeaderSize);
+    index->firstByKey.emplace(HeaderKey(block.header), index->entries.size());
+    index->entries.push_back(block);
+    from = step.dataOffset + ReadLe32(block.header + block::kPackedSize);
+  }
+  entry.index = std::move(index);
+}
+
+// The handle's index, rebuilt when the file changed since; null in low-level access mode
+// (whose scan reads through data areas) or when the file cannot be examined.
+DpfBlockIndex* CurrentIndex(const scInternalStuffDPF& dpf, HandleEntry& entry) {
+  if (dpf.accessMode != 0) return nullptr;
+  long long length = 0, modified = 0;
+  if (!tsx::platform::FileStamp(entry.descriptor, &length, &modified)) return nullptr;
+  if (!entry.index || entry.index->fileLength != length || entry.index->modified != modified)
+    BuildIndex(dpf, entry, length, modified);
+  return entry.index.get();
+}
+
+// Records the file's stamp after a change the index already reflects; drops it otherwise.
+void RestampIndex(HandleEntry& entry) {
+  if (!entry.index) return;
+  if (!tsx::platform::FileStamp(entry.descriptor, &entry.index->fileLength, &entry.index->modified))
+    entry.index.reset();
+}
+
+// Rebuilds the name lookup after a header in the index changed.
+void RebuildKeys(DpfBlockIndex& index) {
+  index.firstByKey.clear();
+  for (std::size_t i = 0; i < index.entries.size(); ++i) index.firstByKey.emplace(HeaderKey(index.entries[i].header), i);
+}
+
+// Drops the indexes of the other handles, which may show the same file and are then stale.
+void ForgetOtherIndexes(scInternalStuffDPF& dpf, const HandleEntry& changed) {
+  for (HandleEntry& entry : dpf.handles)
+    if (&entry != &changed && entry.handle != 0) entry.index.reset();
+}
+
+// Where the normal-mode scan resumes after the last indexed block.
+long long ScanResumeAfterIndex(const DpfBlockIndex& index) {
+  if (index.entries.empty()) return kBlockAreaStart;
+  const auto& last = index.entries.back();
+  return last.signatureOffset + kBlockPrefixSize + ReadLe32(last.header + block::kPackedSize);
+}
+
+// Search through the index: 1 found, 0 not found, -1 when only the scan can answer.
+// Leaves the cursor and working header exactly as the scan would.
+int SearchByIndex(scInternalStuffDPF& dpf, HandleEntry& entry, DPF_BlockData* record) {
+  DpfBlockIndex* index = CurrentIndex(dpf, entry);
+  if (!index) return -1;
+  const auto hit = index->firstByKey.find(BlockKey(record->type, record->name));
+  if (hit == index->firstByKey.end()) {
+    if (!index->complete) return -1;  // the scan would stop at a damaged block and say so
+    std::memset(dpf.blockHeader, 0, kBlockHeaderSize);
+    if (index->entries.empty()) {
+      dpf.cursorPosition = 0;
+    } else {
+      const auto& last = index->entries.back();
+      dpf.cursorPosition = last.signatureOffset + kBlockPrefixSize;
+      dpf.cursorPackedSize = ReadLe32(last.header + block::kPackedSize);
+    }
+    return kNotFound;
+  }
+  const DpfBlockIndex::Entry& found = index->entries[hit->second];
+  unsigned char onDisk[kBlockPrefixSize];
+  unsigned char expected[kBlockHeaderSize];
+  StoredHeader(dpf, entry, found.header, expected);
+  if (tsx::platform::ReadAt(entry.descriptor, found.signatureOffset, onDisk, sizeof onDisk) != kBlockPrefixSize ||
+      std::memcmp(onDisk, kBlockSignature, kSignatureSize) != 0 ||
+      std::memcmp(onDisk + kSignatureSize, expected, kBlockHeaderSize) != 0) {
+    entry.index.reset();  // changed behind the index's back
+    return -1;
+  }
+  std::memcpy(dpf.blockHeader, found.header, kBlockHeaderSize);
+  dpf.cursorPosition = found.signatureOffset + kBlockPrefixSize;
+  dpf.cursorPackedSize = ReadLe32(found.header + block::kPackedSize);
+  UnpackBlockHeader(found.header, record);
+  return kFound;
+}
+
+// Adds a block just appended at oldLength to the index when the scan would find it there.
+void IndexAppendedBlock(HandleEntry& entry, long long oldLength, const unsigned char* plainHeader) {
+  DpfBlockIndex* index = entry.index.get();
+  if (!index || !index->complete || index->fileLength != oldLength) {
+    entry.index.reset();
+    return;
+  }
+  const ScanStep step = ScanForBlock(entry.descriptor, ScanResumeAfterIndex(*index));
+  if (step.status != ScanStatus::kFound || step.signatureOffset != oldLength) {
+    entry.index.reset();
+    return;
+  }
+  DpfBlockIndex::Entry block{oldLength, {}};
+  std::memcpy(block.header, plainHeader, kBlockHeaderSize);
+  index->firstByKey.emplace(HeaderKey(block.header), index->entries.size());
+  index->entries.push_back(block);
+  RestampIndex(entry);
+}
+
+// Marks an indexed block deleted in the index as it now is in the file.
+void IndexDeletedBlock(HandleEntry& entry, long long signatureOffset, const unsigned char* plainHeader) {
+  DpfBlockIndex* index = entry.index.get();
+  if (!index) return;
+  const auto block = std::find_if(index->entries.begin(), index->entries.end(),
+                                  [&](const auto& e) { return e.signatureOffset == signatureOffset; });
+  if (block == index->entries.end()) {
+    entry.index.reset();
+    return;
+  }
+  std::memcpy(block->header, plainHeader, kBlockHeaderSize);
+  RebuildKeys(*index);
+  RestampIndex(entry);
+}
+
+// ---- Block records ----
+
+// The signature, stored header and padded data of a new block, ready to append.
+std::vector<unsigned char> BuildBlockRecord(const scInternalStuffDPF& dpf, const HandleEntry& entry,
+                                            const unsigned char* plainHeader, const std::vector<unsigned char>& stored) {
+  const std::size_t padded = static_cast<std::size_t>(PaddedSize(stored.size()));
+  std::vector<unsigned char> record(kBlockPrefixSize + padded, 0);
+  std::memcpy(record.data(), kBlockSignature, kSignatureSize);
+  StoredHeader(dpf, entry, plainHeader, record.data() + kSignatureSize);
+  std::copy(stored.begin(), stored.end(), record.begin() + kBlockPrefixSize);
+  if (entry.protectedFlag) dpf.passwordCipher.Encrypt(record.data() + kBlockPrefixSize, padded);
+  return record;
+}
+
+// The stored form of a caller's data by its storage method (other methods become 2).
+bool BuildStoredForm(DPF_BlockData* record, std::vector<unsigned char>& stored) {
+  const auto* data = reinterpret_cast<const unsigned char*>(record->data);
+  if (record->storedmethod == TSX_DPF_METHOD_UCL) return Compress(data, record->size, stored);
+  if (record->storedmethod != TSX_DPF_METHOD_STORED) record->storedmethod = TSX_DPF_METHOD_SCRAMBLED;
+  stored.assign(data, data + record->size);
+  if (record->storedmethod == TSX_DPF_METHOD_SCRAMBLED) Scramble(stored.data(), stored.size());
+  return true;
+}
+
+// A malloc'd copy of some bytes (never a null pointer for an empty copy), or null.
+char* CallerBuffer(const unsigned char* bytes, std::size_t length) {
+  auto* buffer = static_cast<char*>(std::malloc(std::max<std::size_t>(length, 1)));
+  if (buffer && length) std::memcpy(buffer, bytes, length);
+  return buffer;
+}
+
+// One step of the block walk for FindFirst/FindNext: scans from an offset and fills the
+// caller's record, the working block header and the cursor.
+int FindFrom(scInternalStuffDPF& dpf, HandleEntry& entry, int handle, long long from, DPF_BlockData* record,
+             const char* shortHeaderMessage) {
+  const ScanStep step = ScanForBlock(entry.descriptor, from);
+  switch (step.status) {
+    case ScanStatus::kEnd: return kNotFound;
+    case ScanStatus::kAccessError: return kAccessError;
+    case ScanStatus::kNoHeader:
+    case ScanStatus::kShortHeader:
+      ILogSystem.Msg(2, shortHeaderMessage, handle);
+      return step.status == ScanStatus::kNoHeader ? kNotFound : kAccessError;
+    case ScanStatus::kFound: break;
+  }
+  std::memcpy(dpf.blockHeader, step.header, kBlockHeaderSize);
+  if (entry.protectedFlag) dpf.passwordCipher.Decrypt(dpf.blockHeader, kBlockHeaderSize);
+  UnpackBlockHeader(dpf.blockHeader, record);
+  dpf.cursorPosition = step.dataOffset;
+  dpf.cursorPackedSize = record->size_packed;
+  return kFound;
+}
+
+}  // namespace
+
+// ---- Helpers shared with the other package files ------------------------------------
+
+namespace tsx::dpf {
+
+// The path cut at its last '.' after the first character, followed by the ending.
+std::string PathWithEnding(const char* path, const char* ending) {
+  const std::string text(path);
+  const std::size_t dot = text.find_last_of('.');
+  const std::string stem = (dot != std::string::npos && dot > 0) ? text.substr(0, dot) : std::string();
+  return stem + ending;
+}
+
+// A file of that name in the directory of the package path.
+std::string PathBeside(const char* packagePath, const char* fileName) {
+  const std::string text(packagePath);
+  const std::size_t slash = text.find_last_of('/');
+  return slash == std::string::npos ? std::string(fileName) : text.substr(0, slash + 1) + fileName;
+}
+
+// Reads a block's whole padded data area; false when the file does not hold it all.
+bool ReadDataArea(int descriptor, long long offset, std::uint32_t packedSize, std::vector<unsigned char>& area) {
+  const std::uint64_t padded = PaddedSize(packedSize);
+  const long long length = LengthOf(descriptor);
+  if (length < 0 || offset < 0 || offset > length || padded > static_cast<std::uint64_t>(length - offset)) return false;
+  area.resize(static_cast<std::size_t>(padded));
+  return tsx::platform::ReadAt(descriptor, offset, area.data(), area.size()) == static_cast<long long>(padded);
+}
+
+// The header rewrite: new last-modified date and check value, written back encrypted.
+bool RewriteHeader(scInternalStuffDPF& dpf, int descriptor, std::uint32_t checkValue) {
+  unsigned char record[kHeaderRecordSize];
+  if (!ReadHeaderRecord(dpf, descriptor, record)) return false;
+  std::memset(record + header::kModified, 0, header::kDateSize);
+  const std::string now = AsciiTime();
+  std::strncpy(reinterpret_cast<char*>(record + header::kModified), now.c_str(), header::kDateSize - 1);
+  WriteLe32(record + header::kCheckValue, checkValue);
+  if (!WriteHeaderRecord(dpf, descriptor, record)) return false;
+  std::memcpy(dpf.headerRecord, record, kHeaderRecordSize);
+  return true;
+}
+
+// Creates (or truncates) the file to write.
+PackageWriter::PackageWriter(std::string path) : path_(std::move(path)) {
+  descriptor_ = tsx::platform::CreateReadWrite(path_.c_str());
+}
+
+// Closes the file and removes it unless it was finished.
+PackageWriter::~PackageWriter() {
+  tsx::platform::CloseFile(descriptor_);
+  if (!kept_ && descriptor_ >= 0) tsx::platform::RemoveFile(path_.c_str());
+}
+
+// Writes the version 4 tag and the header record encrypted with the package key.
+bool PackageWriter::WriteTagAndHeader(const scInternalStuffDPF& dpf, const unsigned char record[kHeaderRecordSize]) {
+  if (!tsx::platform::WriteAt(descriptor_, 0, kCurrentTag, kTagSize)) return false;
+  if (!WriteHeaderRecord(dpf, descriptor_, record)) return false;
+  length_ = kBlockAreaStart;
+  return true;
+}
+
+// Appends block-area bytes and carries the check value over them.
+bool PackageWriter::Append(const void* data, std::size_t length) {
+  if (!tsx::platform::WriteAt(descriptor_, length_, data, length)) return false;
+  length_ += static_cast<long long>(length);
+  crc_ = tsx::checksum::Crc32Update(crc_, data, length);
+  return true;
+}
+
+// Runs the header rewrite, flushes and closes the file, which then stays.
+bool PackageWriter::Finish(scInternalStuffDPF& dpf) {
+  if (!RewriteHeader(dpf, descriptor_, crc_) || tsx::platform::CommitFile(descriptor_) != 0) return false;
+  tsx::platform::CloseFile(descriptor_);
+  descriptor_ = -1;
+  kept_ = true;
+  return true;
+}
+
+}  // namespace tsx::dpf
+
+// Wipes the password and closes what is still open.
+scInternalStuffDPF::~scInternalStuffDPF() {
+  WipeSecret(password, sizeof password);
+  for (HandleEntry& entry : handles)
+    if (entry.handle != 0) tsx::platform::CloseFile(entry.descriptor);
+}
 
 // ---- Public interface ----------------------------------------------------
 
-// Creates the package manager.
+// Creates the package manager: handle counter, empty tables, both ciphers keyed with the
+// package key.
 Tessarix_IStuffDPF::Tessarix_IStuffDPF() : IInternal(new scInternalStuffDPF) {
-  ILogSystem.Msg(5, " \xB7 [IStuffDPF] Interfaz created.\n");
+  std::srand(tsx::clock::Ticks());
+  do {
+    IInternal->handleCounter = std::rand() % kHandleCounterRange;
+  } while (IInternal->handleCounter == 0);
+  KeyWithPackageKey(IInternal->headerCipher);
+  KeyWithPackageKey(IInternal->passwordCipher);
+  ILogSystem.Msg(5, msg::kCreated);
 }
 
 // Frees the package manager.
 Tessarix_IStuffDPF::~Tessarix_IStuffDPF() {
   delete IInternal;
   IInternal = nullptr;
-  ILogSystem.Msg(5, " \xB7 [IStuffDPF] Interfaz deleted.\n");
+  ILogSystem.Msg(5, msg::kDeleted);
 }
 
-int Tessarix_IStuffDPF::Create(const char*) { return -1; }
-int Tessarix_IStuffDPF::Open(const char*) { return 0; }
-void Tessarix_IStuffDPF::Close(int) {}
-int Tessarix_IStuffDPF::AddData(int, DPF_BlockData*) { return 0; }
-int Tessarix_IStuffDPF::AddFile(int, const char*) { return 0; }
-int Tessarix_IStuffDPF::LoadBlock(int, const char*, const char*, DPF_BlockData*) { return 0; }
-int Tessarix_IStuffDPF::FreeBlock(DPF_BlockData*) { return 1; }
-int Tessarix_IStuffDPF::Delete(int, DPF_BlockData*) { return 0; }
-int Tessarix_IStuffDPF::Search(int, DPF_BlockData*) { return 2; }
-int Tessarix_IStuffDPF::FindFirst(int, DPF_BlockData*) { return 2; }
-int Tessarix_IStuffDPF::FindNext(int, DPF_BlockData*) { return 2; }
-void Tessarix_IStuffDPF::SetAccessMode(char) {}
-int Tessarix_IStuffDPF::Compact(const char*) { return 0; }
-void Tessarix_IStuffDPF::SetPassword(const char*, Uint8) {}
-int Tessarix_IStuffDPF::Protect(const char*, const char*, Uint8) { return 0; }
-int Tessarix_IStuffDPF::UnProtect(const char*, const char*, Uint8) { return 0; }
-int Tessarix_IStuffDPF::GetNumBlock(int) { return -1; }
-int Tessarix_IStuffDPF::GetNumDelBlock(int) { return -1; }
-Sint8 Tessarix_IStuffDPF::GetFragment(int) { return 100; }
-int Tessarix_IStuffDPF::GetSize(int) { return 0; }
-char* Tessarix_IStuffDPF::GetName() { return nullptr; }
-char* Tessarix_IStuffDPF::GetCopyright() { return nullptr; }
-char* Tessarix_IStuffDPF::GetCreateDate() { return nullptr; }
-char* Tessarix_IStuffDPF::GetLastModified() { return nullptr; }
-Sint8 Tessarix_IStuffDPF::IsProtected() { return 0; }
+// Writes a new, empty package at that path and opens it: its handle, -1 when the file
+// cannot be created, 0 when it cannot be opened afterwards.
+int Tessarix_IStuffDPF::Create(const char* path) {
+  if (!path) return -1;
+  const int descriptor = tsx::platform::CreateReadWrite(path);
+  if (descriptor < 0) return -1;
+  scInternalStuffDPF& dpf = *IInternal;
+  std::memcpy(dpf.tag, kCurrentTag, kTagSize);
+  const std::string now = AsciiTime();
+  BuildHeaderRecord(dpf.headerRecord, now);
+  std::strncpy(reinterpret_cast<char*>(dpf.headerRecord + header::kCopyright), Tessarix.GetCopyright(),
+               header::kCopyrightSize - 1);
+  std::strncpy(reinterpret_cast<char*>(dpf.headerRecord + header::kCreated), now.c_str(), header::kDateSize - 1);
+  const bool written = tsx::platform::WriteAt(descriptor, 0, kCurrentTag, kTagSize) &&
+                       WriteHeaderRecord(dpf, descriptor, dpf.headerRecord) &&
+                       tsx::platform::CommitFile(descriptor) == 0;
+  tsx::platform::CloseFile(descriptor);
+  if (!written) return 0;
+  return Open(path);
+}
+
+// Opens a package (converting a version 3 one first); its handle, or 0.
+int Tessarix_IStuffDPF::Open(const char* path) {
+  if (!path) return 0;
+  scInternalStuffDPF& dpf = *IInternal;
+  int descriptor = tsx::platform::OpenReadWrite(path, false);
+  if (descriptor < 0) {
+    ILogSystem.Msg(0, msg::kOpenError, path, std::strerror(errno));
+    return 0;
+  }
+  std::memset(dpf.tag, 0, sizeof dpf.tag);
+  tsx::platform::ReadAt(descriptor, 0, dpf.tag, kTagSize);
+  if (std::memcmp(dpf.tag, kTagMagic, kTagMagicSize) != 0) {
+    tsx::platform::CloseFile(descriptor);
+    ILogSystem.Msg(0, msg::kOpenNotDpf, path);
+    return 0;
+  }
+  if (dpf.tag[kTagVersionOffset] == '3') {
+    tsx::platform::CloseFile(descriptor);
+    descriptor = UpgradeVersion3(dpf, path);
+    if (descriptor < 0) {
+      ILogSystem.Msg(2, msg::kOpenNotUpdated, path);
+      return 0;
+    }
+    ILogSystem.Msg(2, msg::kOpenUpdated, path);
+  } else if (dpf.tag[kTagVersionOffset] != '4') {
+    ILogSystem.Msg(0, msg::kOpenVersion, path, dpf.tag);
+    tsx::platform::CloseFile(descriptor);
+    return 0;
+  }
+
+  const bool headerRead = ReadHeaderRecord(dpf, descriptor, dpf.headerRecord);
+  const long long length = LengthOf(descriptor);
+  const bool verifiedBefore = headerRead && IsVerified(dpf, path, length);
+  if (!headerRead || length < kBlockAreaStart || (!verifiedBefore && !CheckValueMatches(dpf, descriptor))) {
+    ILogSystem.Msg(2, msg::kOpenCorrupted, path);
+    tsx::platform::CloseFile(descriptor);
+    return 0;
+  }
+  if (!verifiedBefore) RememberVerified(dpf, path, length);
+  const int handle = RegisterPackage(dpf, descriptor);
+  if (handle == 0) tsx::platform::CloseFile(descriptor);
+  return handle;
+}
+
+// Closes an open package; nothing happens for a handle that is not open.
+void Tessarix_IStuffDPF::Close(int handle) {
+  HandleEntry* entry = EntryOf(*IInternal, handle);
+  if (!entry) return;
+  tsx::platform::CloseFile(entry->descriptor);
+  entry->descriptor = -1;
+  entry->handle = 0;
+  entry->protectedFlag = 0;
+  entry->index.reset();
+}
+
+// Finds the package's first block; 1 found, 0 none, 2 access error.
+int Tessarix_IStuffDPF::FindFirst(int handle, DPF_BlockData* record) {
+  scInternalStuffDPF& dpf = *IInternal;
+  HandleEntry* entry = EntryOf(dpf, handle);
+  if (!entry || !record) return kAccessError;
+  if (IsLocked(dpf, *entry)) {
+    ILogSystem.Msg(2, msg::kFindLocked, handle);
+    return kNotFound;
+  }
+  std::memset(dpf.blockHeader, 0, kBlockHeaderSize);
+  dpf.cursorPosition = 0;
+  return FindFrom(dpf, *entry, handle, kBlockAreaStart, record, msg::kFindFirstShort);
+}
+
+// Finds the block after the one last found (by any handle); 1 found, 0 none, 2 access error.
+int Tessarix_IStuffDPF::FindNext(int handle, DPF_BlockData* record) {
+  scInternalStuffDPF& dpf = *IInternal;
+  HandleEntry* entry = EntryOf(dpf, handle);
+  if (!entry || !record) return kAccessError;
+  if (IsLocked(dpf, *entry)) {
+    ILogSystem.Msg(2, msg::kFindLocked, handle);
+    return kNotFound;
+  }
+  std::memset(dpf.blockHeader, 0, kBlockHeaderSize);
+  if (dpf.accessMode == 0) dpf.cursorPosition += dpf.cursorPackedSize;
+  return FindFrom(dpf, *entry, handle, dpf.cursorPosition, record, msg::kFindNextShort);
+}
+
+// Finds the block with the record's name and type and copies its header into the record;
+// 1 found, 0 not found, 2 access error.
+int Tessarix_IStuffDPF::Search(int handle, DPF_BlockData* record) {
+  scInternalStuffDPF& dpf = *IInternal;
+  HandleEntry* entry = EntryOf(dpf, handle);
+  if (!entry || !record) return kAccessError;
+  if (IsLocked(dpf, *entry)) {
+    ILogSystem.Msg(2, msg::kFindLocked, handle);
+    return kNotFound;
+  }
+  const int indexed = SearchByIndex(dpf, *entry, record);
+  if (indexed >= 0) return indexed;
+
+  DPF_BlockData found{};
+  int result = FindFirst(handle, &found);
+  while (result == kFound && !HeaderMatches(dpf.blockHeader, record->name, record->type))
+    result = FindNext(handle, &found);
+  if (result == kFound) *record = found;
+  return result;
+}
+
+// Loads the block of that type and name into the record; its size, or 0.
+int Tessarix_IStuffDPF::LoadBlock(int handle, const char* type, const char* name, DPF_BlockData* record) {
+  if (!record) return 0;
+  *record = DPF_BlockData{};
+  scInternalStuffDPF& dpf = *IInternal;
+  HandleEntry* entry = EntryOf(dpf, handle);
+  if (!entry) return 0;
+  const char* shownType = type ? type : "";
+  const char* shownName = name ? name : "";
+  if (IsLocked(dpf, *entry)) {
+    ILogSystem.Msg(2, msg::kLoadLocked, handle, shownType, shownName);
+    return 0;
+  }
+  const bool fits = std::strlen(shownType) < block::kTypeSize && std::strlen(shownName) < block::kNameSize;
+  if (fits) {
+    std::strcpy(record->type, shownType);
+    std::strcpy(record->name, shownName);
+  }
+  if (!fits || Search(handle, record) != kFound) {
+    ILogSystem.Msg(2, msg::kLoadNotFound, handle, shownType, shownName);
+    return 0;
+  }
+
+  std::vector<unsigned char>& area = dpf.scratch;
+  const Uint32 packed = record->size_packed;
+  const bool compressed = record->storedmethod == TSX_DPF_METHOD_UCL;
+  const bool scrambled = record->storedmethod == TSX_DPF_METHOD_SCRAMBLED;
+  const std::uint64_t delivered = compressed ? record->size : scrambled ? packed : PaddedSize(packed);
+  if (!ReadDataArea(entry->descriptor, dpf.cursorPosition, packed, area) ||
+      (!compressed && record->size > delivered)) {
+    ILogSystem.Msg(0, msg::kLoadShort, handle, shownType, shownName);
+    return 0;
+  }
+  if (entry->protectedFlag) dpf.passwordCipher.Decrypt(area.data(), area.size());
+
+  char* data = nullptr;
+  if (compressed) {
+    data = record->size <= kMaxUnpackedSize ? static_cast<char*>(std::malloc(std::max<Uint32>(record->size, 1)))
+                                            : nullptr;
+    if (!data || !Decompress(area.data(), packed, reinterpret_cast<unsigned char*>(data), record->size)) {
+      std::free(data);
+      ILogSystem.Msg(2, msg::kLoadUcl, handle, shownType, shownName);
+      return 0;
+    }
+  } else {
+    if (scrambled) Scramble(area.data(), packed);
+    data = CallerBuffer(area.data(), static_cast<std::size_t>(delivered));
+    if (!data) {
+      ILogSystem.Msg(0, msg::kLoadShort, handle, shownType, shownName);
+      return 0;
+    }
+  }
+  record->data = data;
+  return static_cast<int>(record->size);
+}
+
+// Releases the data of a loaded block; always 1.
+int Tessarix_IStuffDPF::FreeBlock(DPF_BlockData* record) {
+  if (record) {
+    std::free(record->data);
+    record->data = nullptr;
+  }
+  return 1;
+}
+
+// Appends a block to the package; its stored size, or 0.
+int Tessarix_IStuffDPF::AddData(int handle, DPF_BlockData* record) {
+  if (!record) return 0;
+  scInternalStuffDPF& dpf = *IInternal;
+  const std::string shownName = FieldText(record->name, block::kNameSize);
+  if (strnlen(record->type, block::kTypeSize) >= static_cast<std::size_t>(block::kTypeSize) ||
+      shownName.size() >= static_cast<std::size_t>(block::kNameSize)) {
+    ILogSystem.Msg(2, msg::kAddTooLong, handle, shownName.c_str());
+    return 0;
+  }
+  HandleEntry* entry = EntryOf(dpf, handle);
+  if (!entry) return 0;
+  if (IsLocked(dpf, *entry)) {
+    ILogSystem.Msg(2, msg::kAddLocked, handle, shownName.c_str());
+    return 0;
+  }
+  switch (Search(handle, record)) {
+    case kFound: ILogSystem.Msg(2, msg::kAddExists, handle, shownName.c_str()); return 0;
+    case kAccessError: ILogSystem.Msg(2, msg::kAddAccess, handle, shownName.c_str()); return 0;
+    default: break;
+  }
+  if (record->size > 0 && !record->data) return 0;
+
+  std::vector<unsigned char> stored;
+  if (!BuildStoredForm(record, stored)) {
+    ILogSystem.Msg(2, msg::kAddUcl, handle, shownName.c_str());
+    return 0;
+  }
+  record->size_packed = static_cast<Uint32>(stored.size());
+  unsigned char plainHeader[kBlockHeaderSize];
+  PackBlockHeader(*record, plainHeader);
+  const std::vector<unsigned char> blockRecord = BuildBlockRecord(dpf, *entry, plainHeader, stored);
+
+  const int descriptor = entry->descriptor;
+  const long long oldLength = LengthOf(descriptor);
+  unsigned char headerBefore[kHeaderRecordSize];
+  const bool added = oldLength >= kBlockAreaStart && ReadHeaderRecord(dpf, descriptor, headerBefore) &&
+                     tsx::platform::WriteAt(descriptor, oldLength, blockRecord.data(), blockRecord.size()) &&
+                     RewriteHeader(dpf, descriptor,
+                                   tsx::checksum::Crc32Update(ReadLe32(headerBefore + header::kCheckValue),
+                                                              blockRecord.data(), blockRecord.size())) &&
+                     tsx::platform::CommitFile(descriptor) == 0;
+  if (!added) {
+    // Leave the package as it was: no partial block, the old header.
+    if (oldLength >= kBlockAreaStart) tsx::platform::TruncateFile(descriptor, oldLength);
+    entry->index.reset();
+    ILogSystem.Msg(2, msg::kAddAccess, handle, shownName.c_str());
+    return 0;
+  }
+  ForgetOtherIndexes(dpf, *entry);
+  IndexAppendedBlock(*entry, oldLength, plainHeader);
+  return static_cast<int>(record->size_packed);
+}
+
+// Adds a whole file as a "FILE" block named by the path; as AddData.
+int Tessarix_IStuffDPF::AddFile(int handle, const char* path) {
+  if (!path) return 0;
+  const int descriptor = tsx::platform::OpenReadOnly(path);
+  if (descriptor < 0) return 0;
+  const long long length = LengthOf(descriptor);
+  std::vector<char> contents;
+  bool read = length >= 0 && static_cast<unsigned long long>(length) <= kMaxUnpackedSize;
+  if (read) {
+    contents.assign(static_cast<std::size_t>(length) + 4, 0);
+    read = tsx::platform::ReadAt(descriptor, 0, contents.data(), static_cast<std::size_t>(length)) == length;
+  }
+  tsx::platform::CloseFile(descriptor);
+  if (!read) return 0;
+
+  DPF_BlockData record{};
+  std::memcpy(record.name, path, std::min(std::strlen(path), sizeof record.name));  // longer: refused by AddData
+  std::strcpy(record.type, "FILE");
+  record.storedmethod = TSX_DPF_METHOD_UCL;
+  record.size = static_cast<Uint32>(length);
+  record.data = contents.data();
+  return AddData(handle, &record);
+}
+
+// Marks the block with the record's name and type deleted; 1 deleted, 0 not.
+int Tessarix_IStuffDPF::Delete(int handle, DPF_BlockData* record) {
+  if (handle < 0 || !record) return 0;
+  scInternalStuffDPF& dpf = *IInternal;
+  if (Search(handle, record) != kFound) {
+    ILogSystem.Msg(2, msg::kDeleteNotFound, handle);
+    return 0;
+  }
+  HandleEntry& entry = *EntryOf(dpf, handle);
+  const int descriptor = entry.descriptor;
+  const long long headerOffset = dpf.cursorPosition - kBlockHeaderSize;
+
+  unsigned char plainHeader[kBlockHeaderSize];
+  std::memcpy(plainHeader, dpf.blockHeader, kBlockHeaderSize);
+  std::memcpy(plainHeader + block::kType, kDeletedType, block::kTypeSize);
+  plainHeader[block::kName] = kDeletedNameMark;
+  unsigned char oldStored[kBlockHeaderSize], newStored[kBlockHeaderSize], headerBefore[kHeaderRecordSize];
+  const long long length = LengthOf(descriptor);
+  const bool readable =
+      length >= headerOffset + kBlockHeaderSize && ReadHeaderRecord(dpf, descriptor, headerBefore) &&
+      tsx::platform::ReadAt(descriptor, headerOffset, oldStored, kBlockHeaderSize) == kBlockHeaderSize;
+  if (!readable) return 0;
+  StoredHeader(dpf, entry, plainHeader, newStored);
+  const std::uint32_t checkValue =
+      Crc32AfterChange(ReadLe32(headerBefore + header::kCheckValue), oldStored, newStored, kBlockHeaderSize,
+                       static_cast<std::uint64_t>(length - headerOffset - kBlockHeaderSize));
+  if (!tsx::platform::WriteAt(descriptor, headerOffset, newStored, kBlockHeaderSize)) {
+    tsx::platform::WriteAt(descriptor, headerOffset, oldStored, kBlockHeaderSize);
+    entry.index.reset();
+    return 0;
+  }
+  std::memcpy(dpf.blockHeader, plainHeader, kBlockHeaderSize);
+  if (!RewriteHeader(dpf, descriptor, checkValue)) {
+    tsx::platform::WriteAt(descriptor, headerOffset, oldStored, kBlockHeaderSize);
+    entry.index.reset();
+    return 0;
+  }
+  tsx::platform::CommitFile(descriptor);
+  ForgetOtherIndexes(dpf, entry);
+  IndexDeletedBlock(entry, headerOffset - kSignatureSize, plainHeader);
+  return 1;
+}
+
+// Chooses how FindNext resumes: above 0 low-level (through data areas), else normal.
+void Tessarix_IStuffDPF::SetAccessMode(char mode) {
+  IInternal->accessMode = mode > 0 ? 1 : 0;
+  ILogSystem.Msg(5, mode > 0 ? msg::kAccessLowLevel : msg::kAccessNormal);
+}
+
+// Number of blocks in the package, deleted ones included; -1 for a handle not open.
+int Tessarix_IStuffDPF::GetNumBlock(int handle) {
+  if (!EntryOf(*IInternal, handle)) return -1;
+  DPF_BlockData found{};
+  int count = 0;
+  for (int result = FindFirst(handle, &found); result == kFound; result = FindNext(handle, &found)) ++count;
+  return count;
+}
+
+// Number of deleted blocks in the package; -1 for a handle not open.
+int Tessarix_IStuffDPF::GetNumDelBlock(int handle) {
+  if (!EntryOf(*IInternal, handle)) return -1;
+  DPF_BlockData found{};
+  int count = 0;
+  for (int result = FindFirst(handle, &found); result == kFound; result = FindNext(handle, &found))
+    if (HeaderIsDeleted(IInternal->blockHeader)) ++count;
+  return count;
+}
+
+// Share of the file not taken by deleted blocks, in percent; 100 for a handle not open.
+Sint8 Tessarix_IStuffDPF::GetFragment(int handle) {
+  HandleEntry* entry = EntryOf(*IInternal, handle);
+  if (!entry) return kFullPercentage;
+  const long long length = LengthOf(entry->descriptor);
+  DPF_BlockData found{};
+  long long deletedBytes = 0;
+  for (int result = FindFirst(handle, &found); result == kFound; result = FindNext(handle, &found))
+    if (HeaderIsDeleted(IInternal->blockHeader)) deletedBytes += found.size_packed;
+  if (length <= 0) return kFullPercentage;
+  const long long percentage = kFullPercentage - kFullPercentage * deletedBytes / length;
+  return static_cast<Sint8>(std::clamp<long long>(percentage, 0, kFullPercentage));
+}
+
+// File length of the package in kilobytes; -1 for a handle not open.
+int Tessarix_IStuffDPF::GetSize(int handle) {
+  HandleEntry* entry = EntryOf(*IInternal, handle);
+  if (!entry) return -1;
+  return static_cast<int>(LengthOf(entry->descriptor) / kBytesPerKilobyte);
+}
+
+// Rewrites the package without its deleted blocks; 1 compacted, 0 not.
+int Tessarix_IStuffDPF::Compact(const char* path) {
+  if (!path) return 0;
+  scInternalStuffDPF& dpf = *IInternal;
+  const int handle = Open(path);
+  if (handle == 0) return 0;
+  if (IsLocked(dpf, *EntryOf(dpf, handle))) {
+    ILogSystem.Msg(2, msg::kCompactLocked, path);
+    Close(handle);
+    return 0;
+  }
+  const char previousMode = dpf.accessMode;
+  if (previousMode != 0) ILogSystem.Msg(2, msg::kCompactSlow, path);
+  SetAccessMode(0);
+  const int deleted = GetNumDelBlock(handle);
+  const int live = GetNumBlock(handle) - deleted;
+  SetAccessMode(previousMode);
+  if (deleted == 0) {
+    ILogSystem.Msg(2, msg::kCompactNotNeeded, path);
+    Close(handle);
+    return 0;
+  }
+
+  unsigned char packageHeader[kHeaderRecordSize];
+  std::memcpy(packageHeader, dpf.headerRecord, kHeaderRecordSize);
+  const HandleEntry& entry = *EntryOf(dpf, handle);
+  std::string temporaryPath = PathBeside(path, kCompactTemporaryName);
+  if (tsx::platform::SameFile(temporaryPath.c_str(), path)) temporaryPath += '~';
+  PackageWriter writer(temporaryPath);
+  if (!writer.IsOpen()) {
+    Close(handle);
+    return 0;
+  }
+  bool copied = writer.WriteTagAndHeader(dpf, packageHeader);
+  int count = 0;
+  DPF_BlockData found{};
+  std::vector<unsigned char> area;
+  for (int result = FindFirst(handle, &found); copied && result == kFound; result = FindNext(handle, &found)) {
+    if (!HeaderIsDeleted(dpf.blockHeader)) {
+      unsigned char storedHeader[kBlockHeaderSize];
+      StoredHeader(dpf, entry, dpf.blockHeader, storedHeader);
+      copied = writer.Append(kBlockSignature, kSignatureSize) && writer.Append(storedHeader, kBlockHeaderSize) &&
+               ReadDataArea(entry.descriptor, dpf.cursorPosition, found.size_packed, area) &&
+               writer.Append(area.data(), area.size());
+      ++count;
+    }
+    tsx::clock::Delay(kCompactPauseMs);
+  }
+  copied = copied && writer.Finish(dpf);
+  Close(handle);
+  if (!copied || count != live) {
+    tsx::platform::RemoveFile(temporaryPath.c_str());
+    ILogSystem.Msg(2, msg::kCompactWrong, path);
+    return 0;
+  }
+  // The compacted copy replaces the package in one step, so no failure leaves it missing.
+  const int error = tsx::platform::ReplaceFile(temporaryPath.c_str(), path);
+  if (error != 0) {
+    tsx::platform::RemoveFile(temporaryPath.c_str());
+    ILogSystem.Msg(2, msg::kCompactAccess, path, std::strerror(error));
+    return 0;
+  }
+  ILogSystem.Msg(5, msg::kCompactDone, path);
+  return 1;
+}
+
+// The working version tag as text.
+char* Tessarix_IStuffDPF::GetName() { return IInternal->tag; }
+
+// Copyright field of the working header record.
+char* Tessarix_IStuffDPF::GetCopyright() {
+  return reinterpret_cast<char*>(IInternal->headerRecord + header::kCopyright);
+}
+
+// Creation date of the working header record.
+char* Tessarix_IStuffDPF::GetCreateDate() {
+  return reinterpret_cast<char*>(IInternal->headerRecord + header::kCreated);
+}
+
+// Last-modified date of the working header record.
+char* Tessarix_IStuffDPF::GetLastModified() {
+  return reinterpret_cast<char*>(IInternal->headerRecord + header::kModified);
+}
+
+// Protected flag of the working header record.
+Sint8 Tessarix_IStuffDPF::IsProtected() { return static_cast<Sint8>(IInternal->headerRecord[header::kProtected]); }

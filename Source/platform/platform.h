@@ -35,4 +35,39 @@ long long ReadFromFile(int descriptor, void* buffer, std::size_t count);
 // Closes a descriptor; 0 on success.
 int CloseFile(int descriptor);
 
+// ---- Package files (03_Packages) ----
+
+// Creates or truncates a file for binary reading and writing; -1 on failure.
+int CreateReadWrite(const char* path);
+
+// Reads up to that many bytes at an offset, retrying short reads until the end of the
+// file; the count read (less at the end of the file) or -1 on an error.
+long long ReadAt(int descriptor, long long offset, void* buffer, std::size_t length);
+
+// Writes all those bytes at an offset; true when every byte was written.
+bool WriteAt(int descriptor, long long offset, const void* buffer, std::size_t length);
+
+// Cuts a file back to that length; true on success.
+bool TruncateFile(int descriptor, long long length);
+
+// Length and modification stamp (nanoseconds) of the file behind a descriptor; false on failure.
+bool FileStamp(int descriptor, long long* length, long long* modified);
+
+// Tells whether two paths name the same existing file.
+bool SameFile(const char* first, const char* second);
+
+// Removes a file; 0 on success, else the C library's error number.
+int RemoveFile(const char* path);
+
+// Renames a file, replacing what the new path named; 0 on success, else the error number.
+int ReplaceFile(const char* from, const char* to);
+
+// Broken-down local time, as the C library's struct tm gives it.
+struct DateTime {
+  int year, month, day, weekday, hour, minute, second;  // month 0-11, weekday 0 = Sunday
+};
+
+// The broken-down local time of a calendar time; false on failure.
+bool LocalTime(long long calendarTime, DateTime* out);
+
 }  // namespace tsx::platform

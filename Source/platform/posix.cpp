@@ -3,7 +3,9 @@
 #include "platform.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -53,5 +55,78 @@ long long ReadFromFile(int descriptor, void* buffer, std::size_t count) {
 
 // Closes a descriptor; 0 on success.
 int CloseFile(int descriptor) { return close(descriptor); }
+
+// ---- Package files (03_Packages) ----
+
+// Creates or truncates a file for binary reading and writing; -1 on failure.
+int CreateReadWrite(const char* path) { return open(path, O_RDWR | O_CREAT | O_TRUNC, 0644); }
+
+// Reads up to that many bytes at an offset; the count read or -1 on an error.
+long long ReadAt(int descriptor, long long offset, void* buffer, std::size_t length) {
+  if (offset < 0) return -1;
+  auto* bytes = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t got = pread(descriptor, bytes + done, length - done, static_cast<off_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<long long>(done);
+}
+
+// Writes all those bytes at an offset; true when every byte was written.
+bool WriteAt(int descriptor, long long offset, const void* buffer, std::size_t length) {
+  if (offset < 0) return false;
+  const auto* bytes = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t put = pwrite(descriptor, bytes + done, length - done, static_cast<off_t>(offset + done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+// Cuts a file back to that length; true on success.
+bool TruncateFile(int descriptor, long long length) {
+  return ftruncate(descriptor, static_cast<off_t>(length)) == 0;
+}
+
+// Length and modification stamp (nanoseconds) of the file behind a descriptor.
+bool FileStamp(int descriptor, long long* length, long long* modified) {
+  struct stat info;
+  if (fstat(descriptor, &info) != 0) return false;
+  *length = static_cast<long long>(info.st_size);
+  *modified = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+  return true;
+}
+
+// Tells whether two paths name the same existing file.
+bool SameFile(const char* first, const char* second) {
+  struct stat a, b;
+  if (stat(first, &a) != 0 || stat(second, &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes a file; 0 on success, else the C library's error number.
+int RemoveFile(const char* path) { return std::remove(path) == 0 ? 0 : errno; }
+
+// Renames a file, replacing what the new path named; 0 on success, else the error number.
+int ReplaceFile(const char* from, const char* to) { return std::rename(from, to) == 0 ? 0 : errno; }
+
+// The broken-down local time of a calendar time; false on failure.
+bool LocalTime(long long calendarTime, DateTime* out) {
+  const time_t when = static_cast<time_t>(calendarTime);
+  struct tm parts;
+  if (!localtime_r(&when, &parts)) return false;
+  *out = DateTime{parts.tm_year + 1900, parts.tm_mon, parts.tm_mday, parts.tm_wday,
+                  parts.tm_hour,        parts.tm_min, parts.tm_sec};
+  return true;
+}
 
 }  // namespace tsx::platform

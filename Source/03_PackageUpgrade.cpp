@@ -1,0 +1,187 @@
+// 03_PackageUpgrade.cpp - conversion of a legacy version 3 package to version 4.
+//
+// The converted package is written to "tmp.dpf" beside the old one; only when it is
+// complete does the old file move to "<name>_v3.dpf" and the new one take its place.
+//
+// Depends on: 03_PackageFormat (layout, cipher), 03_Packages (writer, header rewrite),
+// 02_LogSystem, the platform layer (file access).
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "internal/dpf.h"
+#include "platform/platform.h"
+#include "tessarix.h"
+
+namespace tsx::dpf {
+
+// ---- Types and constants -------------------------------------------------
+
+namespace {
+
+constexpr std::size_t kMaxPathLength = 250;
+constexpr int kV3HeaderSize = 256;
+constexpr int kV3CopyrightOffset = 8;
+constexpr int kV3CreatedOffset = 37;
+
+constexpr int kV3MarkerSize = 11;
+inline constexpr unsigned char kV3Marker[kV3MarkerSize] = {0xB7, 'B', 'l', 'o', 'c', 'k', 'D', 'a', 't', 'a', 0xB7};
+constexpr int kV3NameSize = 32;
+constexpr int kV3TypeSize = 5;
+constexpr int kV3FieldsSize = kV3NameSize + kV3TypeSize + 1 + 4 + 4;  // name, type, method, size, size_packed
+constexpr char kV3DeletedType[] = "DELE";
+
+constexpr char kTemporaryName[] = "tmp.dpf";
+constexpr char kBackupEnding[] = "_v3.dpf";
+constexpr int kBytesPerKilobyte = 1024;
+
+namespace msg {
+constexpr char kCreating[] = "\n \xB7 [IStuffDPF->Update3to4('%s')] Info: creating new DPF v4.0...\n";
+constexpr char kMarkerMismatch[] = " \xB7 [IStuffDPF->Update3to4('%s')] Error: header block does not match.\n";
+constexpr char kDataCorrupted[] = " \xB7 [IStuffDPF->Update3to4('%s')] Error: data block is corrupted.\n";
+constexpr char kIdWriteFailed[] = " \xB7 [IStuffDPF->Update3to4('%s')] Error: new ID block is corrupted.\n";
+constexpr char kHeaderWriteFailed[] = " \xB7 [IStuffDPF->Update3to4('%s')] Error: new header block is corrupted.\n";
+constexpr char kDataWriteFailed[] = " \xB7 [IStuffDPF->Update3to4('%s')] Error: new data block is corrupted.\n";
+constexpr char kImported[] = "   ->  Imported block %d - Name '%s' - Type '%s' - Size %d Kb\n";
+constexpr char kTotal[] = "   - Total blocks imported: %d\n";
+constexpr char kRenamed[] = "   - Original DPF v3.0 was renamed to %s\n\n";
+}  // namespace msg
+
+// ---- Internal helpers ----------------------------------------------------
+
+// A descriptor that closes itself.
+class FileGuard {
+ public:
+  explicit FileGuard(int descriptor) : descriptor_(descriptor) {}
+  ~FileGuard() { platform::CloseFile(descriptor_); }
+  FileGuard(const FileGuard&) = delete;
+  FileGuard& operator=(const FileGuard&) = delete;
+  int get() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+};
+
+// Outcome of copying one version 3 block.
+enum class BlockCopy { kCopied, kDropped, kEnd, kFailed };
+
+// Reads the version 3 block at `offset` and appends it to the new package unless it is
+// deleted; advances `offset` past it.
+BlockCopy CopyBlock(int oldFile, long long& offset, PackageWriter& writer, const char* path, int count) {
+  unsigned char marker[kV3MarkerSize];
+  const long long got = platform::ReadAt(oldFile, offset, marker, kV3MarkerSize);
+  if (got == 0) return BlockCopy::kEnd;
+  if (got != kV3MarkerSize) return BlockCopy::kFailed;
+  if (std::memcmp(marker, kV3Marker, kV3MarkerSize) != 0) {
+    ILogSystem.Msg(2, msg::kMarkerMismatch, path);
+    return BlockCopy::kFailed;
+  }
+  unsigned char fields[kV3FieldsSize];
+  if (platform::ReadAt(oldFile, offset + kV3MarkerSize, fields, kV3FieldsSize) != kV3FieldsSize)
+    return BlockCopy::kFailed;
+
+  unsigned char header[kBlockHeaderSize] = {};
+  const unsigned char* field = fields;
+  std::memcpy(header + block::kName, field, kV3NameSize);
+  field += kV3NameSize;
+  std::memcpy(header + block::kType, field, kV3TypeSize);
+  field += kV3TypeSize;
+  header[block::kMethod] = *field++;
+  std::memcpy(header + block::kSize, field, 4);
+  std::memcpy(header + block::kPackedSize, field + 4, 4);
+  const std::uint32_t packedSize = ReadLe32(header + block::kPackedSize);
+
+  const long long dataOffset = offset + kV3MarkerSize + kV3FieldsSize;
+  const long long length = [&] {
+    long long fileLength = -1, modified = 0;
+    return platform::FileStamp(oldFile, &fileLength, &modified) ? fileLength : -1;
+  }();
+  if (length < dataOffset || packedSize > static_cast<std::uint64_t>(length - dataOffset)) {
+    ILogSystem.Msg(2, msg::kDataCorrupted, path);
+    return BlockCopy::kFailed;
+  }
+  std::vector<unsigned char> data(static_cast<std::size_t>(PaddedSize(packedSize)), 0);
+  if (platform::ReadAt(oldFile, dataOffset, data.data(), packedSize) != static_cast<long long>(packedSize)) {
+    ILogSystem.Msg(2, msg::kDataCorrupted, path);
+    return BlockCopy::kFailed;
+  }
+  offset = dataOffset + packedSize;
+
+  if (std::strncmp(reinterpret_cast<const char*>(header + block::kType), kV3DeletedType, kV3TypeSize) == 0)
+    return BlockCopy::kDropped;
+  const char* failure = !writer.Append(kBlockSignature, kSignatureSize)  ? msg::kIdWriteFailed
+                        : !writer.Append(header, kBlockHeaderSize)       ? msg::kHeaderWriteFailed
+                        : !writer.Append(data.data(), data.size())       ? msg::kDataWriteFailed
+                                                                         : nullptr;
+  if (failure) {
+    ILogSystem.Msg(2, failure, path);
+    return BlockCopy::kFailed;
+  }
+  DPF_BlockData shown{};
+  UnpackBlockHeader(header, &shown);
+  ILogSystem.Msg(2, msg::kImported, count, shown.name, shown.type, static_cast<int>(packedSize / kBytesPerKilobyte));
+  return BlockCopy::kCopied;
+}
+
+// Writes the converted package; the number of blocks imported, or -1.
+int WriteConvertedPackage(scInternalStuffDPF& dpf, int oldFile, PackageWriter& writer, const char* path) {
+  unsigned char oldHeader[kV3HeaderSize];
+  if (platform::ReadAt(oldFile, 0, oldHeader, kV3HeaderSize) != kV3HeaderSize) return -1;
+  unsigned char record[kHeaderRecordSize];
+  BuildHeaderRecord(record, AsciiTime());
+  std::memcpy(record + header::kCopyright, oldHeader + kV3CopyrightOffset, header::kCopyrightSize);
+  std::memcpy(record + header::kCreated, oldHeader + kV3CreatedOffset, header::kDateSize);
+  if (!writer.IsOpen() || !writer.WriteTagAndHeader(dpf, record)) return -1;
+
+  ILogSystem.Msg(2, msg::kCreating, path);
+  int count = 0;
+  for (long long offset = kV3HeaderSize;;) {
+    switch (CopyBlock(oldFile, offset, writer, path, count + 1)) {
+      case BlockCopy::kCopied: ++count; break;
+      case BlockCopy::kDropped: break;
+      case BlockCopy::kEnd: return writer.Finish(dpf) ? count : -1;
+      case BlockCopy::kFailed: return -1;
+    }
+  }
+}
+
+}  // namespace
+
+// ---- Public interface ----------------------------------------------------
+
+// Converts the version 3 package at that path to version 4 and reopens it.
+int UpgradeVersion3(scInternalStuffDPF& dpf, const char* path) {
+  if (std::strlen(path) > kMaxPathLength) return -1;
+  std::string temporaryPath = PathBeside(path, kTemporaryName);
+  if (platform::SameFile(temporaryPath.c_str(), path)) temporaryPath += '~';
+  int count = -1;
+  {
+    FileGuard oldFile(platform::OpenReadOnly(path));
+    if (oldFile.get() < 0) return -1;
+    PackageWriter writer(temporaryPath);
+    count = WriteConvertedPackage(dpf, oldFile.get(), writer, path);
+  }
+  if (count < 0) return -1;  // the writer removed the unfinished copy
+
+  ILogSystem.Msg(2, msg::kTotal, count);
+  const std::string backupPath = PathWithEnding(path, kBackupEnding);
+  if (platform::ReplaceFile(path, backupPath.c_str()) != 0) {
+    platform::RemoveFile(temporaryPath.c_str());
+    return -1;
+  }
+  if (platform::ReplaceFile(temporaryPath.c_str(), path) != 0) {
+    platform::ReplaceFile(backupPath.c_str(), path);
+    platform::RemoveFile(temporaryPath.c_str());
+    return -1;
+  }
+  ILogSystem.Msg(2, msg::kRenamed, backupPath.c_str());
+
+  const int descriptor = platform::OpenReadWrite(path, false);
+  if (descriptor < 0) return -1;
+  std::memset(dpf.tag, 0, sizeof dpf.tag);
+  platform::ReadAt(descriptor, 0, dpf.tag, kTagSize);
+  return descriptor;
+}
+
+}  // namespace tsx::dpf

@@ -1,0 +1,166 @@
+// 03_Protection.cpp - package passwords and the protected and unprotected copies of a package.
+//
+// The password lives only in the manager's private record (wiped when the manager goes)
+// and in the key schedule of the password cipher; it is never logged nor written to a file.
+//
+// Depends on: 03_PackageFormat (cipher, layout), 03_Packages (open, walk, writer),
+// 02_LogSystem.
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "internal/dpf.h"
+#include "platform/platform.h"
+#include "tessarix.h"
+
+using namespace tsx::dpf;
+
+// ---- Types and constants -------------------------------------------------
+
+namespace {
+
+constexpr std::size_t kMaxPathLength = 245;
+constexpr char kProtectedEnding[] = "_secure.dpf";
+constexpr char kUnprotectedEnding[] = "_unsecure.dpf";
+
+namespace msg {
+constexpr char kAlreadyProtected[] = " \xB7 [IStuffDPF->Protect('%s')] Info: the given DPF is already protected.\n";
+constexpr char kAlreadyUnprotected[] = " \xB7 [IStuffDPF->UnProtect('%s')] Info: the given DPF is already unprotected.\n";
+constexpr char kProtectFailed[] =
+    " \xB7 [IStuffDPF->Protect('%s')] Error: protect process has failed. Try to compact the source DPF.\n";
+constexpr char kUnprotectFailed[] =
+    " \xB7 [IStuffDPF->UnProtect('%s')] Error: unprotect process has failed. Is right the password?\n";
+constexpr char kProtectDone[] = " \xB7 [IStuffDPF->Protect('%s')] Info: protect process was completed successfully.\n";
+constexpr char kUnprotectDone[] =
+    " \xB7 [IStuffDPF->UnProtect('%s')] Info: unprotect process was completed successfully.\n";
+}  // namespace msg
+
+// The texts and settings of one direction of the copy.
+struct Direction {
+  bool protecting;
+  const char* ending;
+  const char* alreadyMessage;
+  const char* failedMessage;
+  const char* doneMessage;
+};
+constexpr Direction kProtecting{true, kProtectedEnding, msg::kAlreadyProtected, msg::kProtectFailed,
+                                msg::kProtectDone};
+constexpr Direction kUnprotecting{false, kUnprotectedEnding, msg::kAlreadyUnprotected, msg::kUnprotectFailed,
+                                  msg::kUnprotectDone};
+
+// ---- Internal helpers ----------------------------------------------------
+
+// True for a password length the cipher accepts.
+bool IsPasswordLength(Uint8 length) { return length >= TSX_DPF_PASSWORD_MIN && length <= TSX_DPF_PASSWORD_MAX; }
+
+// Keys the password cipher with a run's password and puts the password in force back when
+// the run ends, whichever way it ends.
+class RunPassword {
+ public:
+  RunPassword(scInternalStuffDPF& dpf, const char* password, Uint8 length) : dpf_(dpf) {
+    dpf_.passwordCipher.SetKey(reinterpret_cast<const unsigned char*>(password), length);
+    dpf_.runPasswordActive = true;
+  }
+  ~RunPassword() {
+    dpf_.runPasswordActive = false;
+    if (dpf_.passwordLength > 0) dpf_.passwordCipher.SetKey(dpf_.password, dpf_.passwordLength);
+    for (auto& entry : dpf_.handles) entry.index.reset();  // headers read under the run's key
+  }
+  RunPassword(const RunPassword&) = delete;
+  RunPassword& operator=(const RunPassword&) = delete;
+
+ private:
+  scInternalStuffDPF& dpf_;
+};
+
+// Writes the copy of an open package with every block encrypted or decrypted; false when a
+// block cannot be read or written whole.
+bool CopyBlocks(Tessarix_IStuffDPF& manager, int handle, int descriptor, bool protecting, PackageWriter& writer) {
+  scInternalStuffDPF& dpf = *manager.IInternal;
+  DPF_BlockData found{};
+  std::vector<unsigned char> area;
+  int result = manager.FindFirst(handle, &found);
+  for (; result == 1; result = manager.FindNext(handle, &found)) {
+    unsigned char header[kBlockHeaderSize];
+    std::memcpy(header, dpf.blockHeader, kBlockHeaderSize);
+    if (protecting) dpf.passwordCipher.Encrypt(header, kBlockHeaderSize);
+    if (!writer.Append(kBlockSignature, kSignatureSize) || !writer.Append(header, kBlockHeaderSize) ||
+        !ReadDataArea(descriptor, dpf.cursorPosition, found.size_packed, area))
+      return false;
+    if (protecting) dpf.passwordCipher.Encrypt(area.data(), area.size());
+    else dpf.passwordCipher.Decrypt(area.data(), area.size());
+    if (!writer.Append(area.data(), area.size())) return false;
+  }
+  return result == 0;  // an access error leaves the copy incomplete
+}
+
+// Writes the protected or unprotected copy of a package; 1 written, 0 not.
+int CopyPackage(Tessarix_IStuffDPF& manager, const char* path, const char* password, Uint8 length,
+                const Direction& direction) {
+  if (!path || !password || !IsPasswordLength(length) || std::strlen(path) > kMaxPathLength) return 0;
+  scInternalStuffDPF& dpf = *manager.IInternal;
+  RunPassword runPassword(dpf, password, length);
+
+  const int handle = manager.Open(path);
+  if (handle == 0) return 0;
+  const auto* entry = [&]() -> const scInternalStuffDPF::HandleEntry* {
+    for (const auto& candidate : dpf.handles)
+      if (candidate.handle == handle) return &candidate;
+    return nullptr;
+  }();
+  if (!entry || (entry->protectedFlag != 0) == direction.protecting) {
+    if (entry) ILogSystem.Msg(2, direction.alreadyMessage, path);
+    manager.Close(handle);
+    return 0;
+  }
+  const std::string outputPath = PathWithEnding(path, direction.ending);
+  if (tsx::platform::SameFile(outputPath.c_str(), path)) {
+    manager.Close(handle);
+    return 0;
+  }
+  PackageWriter writer(outputPath);
+  if (!writer.IsOpen()) {
+    manager.Close(handle);
+    return 0;
+  }
+  dpf.headerRecord[header::kProtected] = direction.protecting ? 1 : 0;
+  const bool copied = writer.WriteTagAndHeader(dpf, dpf.headerRecord) &&
+                      CopyBlocks(manager, handle, entry->descriptor, direction.protecting, writer) &&
+                      writer.Finish(dpf);
+  manager.Close(handle);
+  if (!copied) {
+    ILogSystem.Msg(0, direction.failedMessage, path);
+    return 0;  // the writer removes the unfinished copy
+  }
+  ILogSystem.Msg(5, direction.doneMessage, path);
+  return 1;
+}
+
+}  // namespace
+
+// ---- Public interface ----------------------------------------------------
+
+// Sets the password that block operations on protected packages use; a null password or a
+// length outside 8 to 56 is ignored.
+void Tessarix_IStuffDPF::SetPassword(const char* password, Uint8 length) {
+  if (!password || !IsPasswordLength(length)) return;
+  scInternalStuffDPF& dpf = *IInternal;
+  WipeSecret(dpf.password, sizeof dpf.password);
+  std::memcpy(dpf.password, password, length);
+  dpf.passwordLength = length;
+  dpf.passwordCipher.SetKey(dpf.password, length);
+  for (auto& entry : dpf.handles) entry.index.reset();  // protected headers read differently now
+}
+
+// Writes "<name>_secure.dpf", the package with its blocks encrypted with that password;
+// 1 written, 0 not. The package itself is not changed.
+int Tessarix_IStuffDPF::Protect(const char* path, const char* password, Uint8 length) {
+  return CopyPackage(*this, path, password, length, kProtecting);
+}
+
+// Writes "<name>_unsecure.dpf", the protected package decrypted with that password;
+// 1 written, 0 not. The package itself is not changed.
+int Tessarix_IStuffDPF::UnProtect(const char* path, const char* password, Uint8 length) {
+  return CopyPackage(*this, path, password, length, kUnprotecting);
+}
