@@ -4,11 +4,71 @@
 // (pixel format record, display format), 02_LogSystem, SDL 1.2 BMP loading.
 // Build settings: none.
 
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
 #include "internal/display_format.h"
 #include "internal/image.h"
 #include "internal/main.h"
 #include "internal/pixel_format.h"
+#include "platform/platform.h"
 #include "tessarix.h"
+
+// ---- Types and constants -------------------------------------------------
+
+namespace {
+
+constexpr char kImageBlockType[] = "IMG";
+constexpr std::size_t kHeaderSize = tsx::pixelformat::kImageHeaderSize;
+constexpr std::size_t kWidthOffset = 0;
+constexpr std::size_t kHeightOffset = 4;
+constexpr std::size_t kRecordOffset = 8;
+
+// Width, height and format that an "IMG" block declares.
+struct StoredImage {
+  int width = 0;
+  int height = 0;
+  tsx::pixelformat::Record format;
+};
+
+// An open package and the block loaded from it; closes and frees both when it goes.
+struct PackageBlock {
+  explicit PackageBlock(int openHandle) : handle(openHandle) {}
+  ~PackageBlock() {
+    IStuffDPF->FreeBlock(&record);
+    IStuffDPF->Close(handle);
+  }
+  PackageBlock(const PackageBlock&) = delete;
+  PackageBlock& operator=(const PackageBlock&) = delete;
+
+  int handle;
+  DPF_BlockData record = {};
+};
+
+// ---- Internal helpers ----------------------------------------------------
+
+// A new surface from the contents of an "IMG" block, palette included; null when the block
+// is too short for what it declares.
+SDL_Surface* ReadImageBlock(const DPF_BlockData& block, StoredImage& stored) {
+  const Uint8* data = reinterpret_cast<const Uint8*>(block.data);
+  if (!data || block.size < kHeaderSize) return nullptr;
+  stored.width = static_cast<int>(tsx::pixelformat::GetLE32(data + kWidthOffset));
+  stored.height = static_cast<int>(tsx::pixelformat::GetLE32(data + kHeightOffset));
+  stored.format = tsx::pixelformat::Unpack(data + kRecordOffset);
+
+  const bool withPalette = stored.format.bitsPerPixel == 8;
+  const std::size_t trailer = withPalette ? tsx::pixelformat::kPaletteSize : 0;
+  if (block.size < kHeaderSize + trailer) return nullptr;
+  const std::size_t areaSize = block.size - kHeaderSize - trailer;
+  SDL_Surface* surface =
+      tsx::pixelformat::SurfaceFromPixelArea(stored.width, stored.height, stored.format, data + kHeaderSize, areaSize);
+  if (surface && withPalette) tsx::pixelformat::UnpackPalette(surface, data + kHeaderSize + areaSize);
+  return surface;
+}
+
+}  // namespace
 
 // ---- Public interface ----------------------------------------------------
 
@@ -26,18 +86,68 @@ Tessarix_IImage::~Tessarix_IImage() {
 
 // Loads an "IMG" block as a surface in the display format; null when it cannot.
 SDL_Surface* Tessarix_IImage::Load(const char* dpf, const char* name, sHeaderIPF* header) {
-  (void)dpf;
-  (void)name;
-  (void)header;
-  return nullptr;
+  if (!IStuffDPF || !dpf || !name) return nullptr;
+  const int handle = IStuffDPF->Open(dpf);
+  if (handle <= 0) return nullptr;
+  PackageBlock block(handle);
+  if (IStuffDPF->LoadBlock(handle, kImageBlockType, name, &block.record) == 0) {
+    ILogSystem.Msg(2, " \xB7 [IImage->Load('%s','%s',0x%x)] Error: image not found.\n", dpf, name,
+                   tsx::display::AddressForLog(header));
+    return nullptr;
+  }
+  StoredImage stored;
+  SDL_Surface* surface = ReadImageBlock(block.record, stored);
+  if (!surface) return nullptr;
+
+  const bool alphaPerPixel = (surface->flags & SDL_SRCALPHA) && stored.format.alpha == tsx::display::kOpaque;
+  if (!alphaPerPixel) tsx::display::ApplyKeyAndAlpha(surface, stored.format.colorKey, stored.format.alpha);
+
+  if (tsx::display::IsEightBit(surface)) {
+    ILogSystem.Msg(2,
+                   " \xB7 [IImage->Load('%s','%s',0x%x)] Warning: 8bits surface loaded, it could be a different screen "
+                   "format.\n",
+                   dpf, name, tsx::display::AddressForLog(header));
+  } else if (Tessarix.screen && tsx::display::ConvertToDisplayFormat(surface, alphaPerPixel) && alphaPerPixel) {
+    ILogSystem.Msg(5,
+                   " \xB7 [IImage->Load('%s','%s',0x%x)] Info: surface with alpha per pixel loaded, it could slow down "
+                   "your graphics system.\n",
+                   dpf, name, tsx::display::AddressForLog(header));
+  }
+
+  if (header) {
+    header->TamX = stored.width;
+    header->TamY = stored.height;
+    header->bps = static_cast<char>(stored.format.bitsPerPixel);
+    header->AlphaValue = stored.format.alpha;
+    header->ColorKey = static_cast<int>(stored.format.colorKey);
+    std::snprintf(header->name, sizeof header->name, "%s", name);
+  }
+  return surface;
 }
 
-// Stores the surface as an "IMG" block; 1 saved, 0 not.
+// Stores the surface as an "IMG" block; 1 saved, 0 not (an image of that name stays as it is).
 int Tessarix_IImage::Save(const char* dpf, const char* name, SDL_Surface* surface) {
-  (void)dpf;
-  (void)name;
-  (void)surface;
-  return 0;
+  if (!IStuffDPF || !dpf || !name || !surface || std::strlen(name) >= TSX_DPF_NAME_SIZE) return 0;
+  const int handle = tsx::platform::FileExists(dpf) ? IStuffDPF->Open(dpf) : IStuffDPF->Create(dpf);
+  if (handle <= 0) return 0;
+  PackageBlock block(handle);
+
+  const bool withPalette = tsx::display::IsEightBit(surface);
+  const std::size_t areaSize = tsx::pixelformat::PixelAreaSize(surface);
+  const std::size_t blockSize = kHeaderSize + areaSize + (withPalette ? tsx::pixelformat::kPaletteSize : 0);
+  std::unique_ptr<Uint8[]> buffer(new (std::nothrow) Uint8[blockSize]);
+  if (!buffer) return 0;
+  tsx::pixelformat::PackImageHeader(surface, buffer.get());
+  tsx::pixelformat::CopyPixelArea(surface, buffer.get() + kHeaderSize);
+  if (withPalette) tsx::pixelformat::PackPalette(surface, buffer.get() + kHeaderSize + areaSize);
+
+  DPF_BlockData record = {};
+  std::snprintf(record.name, sizeof record.name, "%s", name);
+  std::snprintf(record.type, sizeof record.type, "%s", kImageBlockType);
+  record.storedmethod = TSX_DPF_METHOD_UCL;
+  record.size = static_cast<Uint32>(blockSize);
+  record.data = reinterpret_cast<char*>(buffer.get());
+  return IStuffDPF->AddData(handle, &record) != 0 ? 1 : 0;
 }
 
 // Loads a BMP file, converted to the display format once a screen exists.
