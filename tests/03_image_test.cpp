@@ -49,6 +49,14 @@ Uint32 RgbAt(SDL_Surface* s, int x, int y) {
   return (Uint32(r) << 16) | (Uint32(g) << 8) | b;
 }
 
+// Colours equal within the rounding of widening 5 or 6-bit channels to 8 bits.
+void ExpectCloseColour(Uint32 actual, Uint32 expected) {
+  for (int shift : {16, 8, 0}) {
+    const int a = (actual >> shift) & 0xFF, e = (expected >> shift) & 0xFF;
+    EXPECT_NEAR(a, e, 7) << std::hex << actual << " vs " << expected;
+  }
+}
+
 std::string Hex(const void* pointer) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%x", tsx::display::AddressForLog(pointer));
@@ -316,7 +324,8 @@ TEST_F(Images, PerSurfaceAlphaAndColourKeySurviveThePackage) {
   EXPECT_TRUE(loaded->flags & SDL_SRCALPHA);
   EXPECT_EQ(loaded->format->alpha, 128);
   EXPECT_TRUE(loaded->flags & SDL_SRCCOLORKEY);
-  EXPECT_EQ(RgbAt(loaded, 3, 2), RgbAt(s, 3, 2));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 10; ++x) ExpectCloseColour(RgbAt(loaded, x, y), RgbAt(s, x, y));
   SDL_FreeSurface(loaded);
   SDL_FreeSurface(s);
 }

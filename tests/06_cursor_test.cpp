@@ -355,6 +355,20 @@ TEST_F(Cursor, CursorFromABitmapUsesItsTopLeftPixelAsTransparentColour) {
   EXPECT_EQ(ICursor->Create("missing.bmp", 0), -1);
 }
 
+TEST_F(Cursor, CursorFromAPackageImage) {
+  std::remove("cursors.dpf");
+  SDL_Surface* image = MakeCursorImage();
+  ASSERT_EQ(IImage->Save("cursors.dpf", "hand", image), 1);
+  SDL_FreeSurface(image);
+  const char slot = ICursor->Load("cursors.dpf", "hand", TSX_CURSOR_CENTER);
+  ASSERT_EQ(slot, 0);
+  EXPECT_EQ(ICursor->Load("cursors.dpf", "foot", TSX_CURSOR_CENTER), -1);
+  ICursor->Select(slot);
+  MoveMouse(100, 100);
+  Frame();
+  ExpectRect(VisibleBody(), BodyAt(84, 84));
+}
+
 TEST_F(Cursor, AlphaCursorIsBlendedAndStillLeavesNoTrace) {
   SDL_Surface* image = SDL_CreateRGBSurface(SDL_SWSURFACE, kCursorSide, kCursorSide, 32, 0xFF0000, 0xFF00, 0xFF,
                                             0xFF000000);
