@@ -87,17 +87,6 @@ std::vector<Uint8> ImageHeader(SDL_Surface* like, int width, int height) {
   return bytes;
 }
 
-// True once the package manager can create packages (it is still being written).
-bool PackagesAvailable() {
-  const int handle = IStuffDPF->Create("probe.dpf");
-  if (handle > 0) IStuffDPF->Close(handle);
-  std::remove("probe.dpf");
-  return handle > 0;
-}
-
-#define REQUIRE_PACKAGES() \
-  if (!PackagesAvailable()) GTEST_SKIP() << "package manager not available"
-
 class Images : public EngineTest {
  protected:
   void SetUp() override {
@@ -289,7 +278,6 @@ TEST_F(Images, LostSurfaceIsRefilledFromItsBackupBlittedAgainAndLogged) {
 // ---- "IMG" blocks ------------------------------------------------------------
 
 TEST_F(Images, AlphaChannelImageComesBackWithAlphaPerPixel) {
-  REQUIRE_PACKAGES();
   SDL_Surface* s = MakeSurface(9, 6, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
   PaintGradient(s);
   ASSERT_EQ(IImage->Save(kPackage, "glass", s), 1);
@@ -321,7 +309,6 @@ TEST_F(Images, AlphaChannelImageComesBackWithAlphaPerPixel) {
 }
 
 TEST_F(Images, PerSurfaceAlphaAndColourKeySurviveThePackage) {
-  REQUIRE_PACKAGES();
   SDL_Surface* s = MakeSurface(10, 4, 16, 0xF800, 0x07E0, 0x001F, 0);
   PaintGradient(s);
   SDL_SetAlpha(s, SDL_SRCALPHA, 128);
@@ -344,7 +331,6 @@ TEST_F(Images, PerSurfaceAlphaAndColourKeySurviveThePackage) {
 }
 
 TEST_F(ImagesWithoutScreen, ImageIsReturnedInItsStoredFormatBeforeAVideoMode) {
-  REQUIRE_PACKAGES();
   SDL_Surface* s = MakeSurface(10, 4, 16, 0xF800, 0x07E0, 0x001F, 0);
   PaintGradient(s);
   SDL_SetColorKey(s, SDL_SRCCOLORKEY, 0xF81F);
@@ -360,7 +346,6 @@ TEST_F(ImagesWithoutScreen, ImageIsReturnedInItsStoredFormatBeforeAVideoMode) {
 }
 
 TEST_F(ImagesWithoutScreen, ColourKeyZeroIsStoredAsNoColourKey) {
-  REQUIRE_PACKAGES();
   SDL_Surface* s = MakeSurface(4, 4, 32, 0xFF0000, 0xFF00, 0xFF, 0);
   SDL_SetColorKey(s, SDL_SRCCOLORKEY, 0);
   ASSERT_EQ(IImage->Save(kPackage, "black", s), 1);
@@ -374,7 +359,6 @@ TEST_F(ImagesWithoutScreen, ColourKeyZeroIsStoredAsNoColourKey) {
 }
 
 TEST_F(Images, EightBitImageKeepsItsPaletteAndDepthWithAWarning) {
-  REQUIRE_PACKAGES();
   SDL_Surface* s = MakeSurface(6, 3, 8, 0, 0, 0, 0);
   SDL_Color colors[256];
   for (int i = 0; i < 256; ++i) colors[i] = SDL_Color{Uint8(i), Uint8(255 - i), Uint8(i * 7), 0};
@@ -400,7 +384,6 @@ TEST_F(Images, EightBitImageKeepsItsPaletteAndDepthWithAWarning) {
 }
 
 TEST_F(Images, SavingANameTwiceKeepsTheFirstImage) {
-  REQUIRE_PACKAGES();
   SDL_Surface* first = MakeSurface(4, 4, 32, 0xFF0000, 0xFF00, 0xFF, 0);
   SDL_Surface* second = MakeSurface(4, 4, 32, 0xFF0000, 0xFF00, 0xFF, 0);
   SDL_FillRect(first, nullptr, 0x112233);
@@ -416,7 +399,6 @@ TEST_F(Images, SavingANameTwiceKeepsTheFirstImage) {
 }
 
 TEST_F(Images, MissingImagesAndSurfacesFailWithTheirMessages) {
-  REQUIRE_PACKAGES();
   SDL_Surface* s = MakeSurface(4, 4, 32, 0xFF0000, 0xFF00, 0xFF, 0);
   ASSERT_EQ(IImage->Save(kPackage, "present", s), 1);
   EXPECT_EQ(IImage->Load(kPackage, "absent", nullptr), nullptr);
@@ -429,7 +411,6 @@ TEST_F(Images, MissingImagesAndSurfacesFailWithTheirMessages) {
 }
 
 TEST_F(Images, BlocksWhosePixelAreaDoesNotMatchTheirSizeAreRefusedOrReLaid) {
-  REQUIRE_PACKAGES();
   SDL_Surface* like = MakeSurface(64, 64, 32, 0xFF0000, 0xFF00, 0xFF, 0);
   // Declares 64x64 but carries 100 bytes of pixels.
   std::vector<Uint8> shortBlock = ImageHeader(like, 64, 64);

@@ -357,10 +357,6 @@ TEST_F(Cursor, CursorFromABitmapUsesItsTopLeftPixelAsTransparentColour) {
 
 TEST_F(Cursor, CursorFromAPackageImage) {
   std::remove("cursors.dpf");
-  const int probe = IStuffDPF->Create("cursors.dpf");
-  if (probe <= 0) GTEST_SKIP() << "package manager not available";
-  IStuffDPF->Close(probe);
-  std::remove("cursors.dpf");
   SDL_Surface* image = MakeCursorImage();
   ASSERT_EQ(IImage->Save("cursors.dpf", "hand", image), 1);
   SDL_FreeSurface(image);
