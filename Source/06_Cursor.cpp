@@ -75,19 +75,22 @@ SurfacePtr MakeBackground(SDL_Surface* image) {
   return background;
 }
 
+// Makes the image's top-left pixel value its (RLE-accelerated) colour key.
+void KeyOnTopLeftPixel(SDL_Surface* image) {
+  Uint32 topLeft;
+  {
+    tsx::pixels::SurfaceLock lock(image);
+    topLeft = tsx::pixels::Read(image, 0, 0);
+  }
+  SDL_SetColorKey(image, SDL_SRCCOLORKEY | SDL_RLEACCEL, topLeft);
+}
+
 // The cursor's own display-ready copy of a caller's surface; null when it cannot be made.
 SurfacePtr MakeCursorImage(SDL_Surface* surface) {
   SurfacePtr copy(tsx::display::MakeOwnCopy(surface));
   if (!copy) return nullptr;
   SDL_Surface* image = copy.get();
-  if (!(image->flags & SDL_SRCALPHA) && image->format->colorkey == tsx::display::kNoColorKey) {
-    Uint32 topLeft;
-    {
-      tsx::pixels::SurfaceLock lock(image);
-      topLeft = tsx::pixels::Read(image, 0, 0);
-    }
-    SDL_SetColorKey(image, SDL_SRCCOLORKEY | SDL_RLEACCEL, topLeft);
-  }
+  if (!(image->flags & SDL_SRCALPHA) && image->format->colorkey == tsx::display::kNoColorKey) KeyOnTopLeftPixel(image);
   const Uint8 alpha = image->format->alpha;
   const bool alphaPerPixel =
       (image->flags & SDL_SRCALPHA) && (alpha == SDL_ALPHA_OPAQUE || alpha == SDL_ALPHA_TRANSPARENT);
@@ -185,12 +188,7 @@ char Tessarix_ICursor::Create(const char* file, char type) {
   if (!IImage) return -1;
   SurfacePtr loaded(IImage->LoadBMP(file));
   if (!loaded) return -1;
-  Uint32 topLeft;
-  {
-    tsx::pixels::SurfaceLock lock(loaded.get());
-    topLeft = tsx::pixels::Read(loaded.get(), 0, 0);
-  }
-  SDL_SetColorKey(loaded.get(), SDL_SRCCOLORKEY | SDL_RLEACCEL, topLeft);
+  KeyOnTopLeftPixel(loaded.get());
   SDL_SetAlpha(loaded.get(), 0, SDL_ALPHA_OPAQUE);
   return Create(loaded.get(), type);
 }

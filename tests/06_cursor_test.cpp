@@ -135,6 +135,9 @@ TEST_F(Cursor, InitCentresTheMouseAndClipsToTheScreenWithAutoRestoreOn) {
   EXPECT_NE(log.find("      -> Number of loaded cursors: 1 - Auto Restore: on - Smooth movement: off\n"), std::string::npos);
   EXPECT_NE(log.find("      -> Current cursor: '0' - Visible mode - Clip region: (0,0) to (640,480)\n"), std::string::npos);
   EXPECT_NE(log.find("          + Cursor size: 32x32 - Type: Normal - Color depth: 32bits\n"), std::string::npos);
+  char keyLine[64];
+  std::snprintf(keyLine, sizeof keyLine, "          + Alpha: disabled - Colorkey: %d\n", static_cast<int>(magenta_));
+  EXPECT_NE(log.find(keyLine), std::string::npos);
   ICursor->Close();
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
@@ -226,6 +229,23 @@ TEST_F(Cursor, DrawingUnderTheCursorLeavesNoTrace) {
   Frame();
   EXPECT_EQ(TracesOutside(BodyAt(10, 10)), 0);
   SDL_FreeSurface(sprite);
+}
+
+TEST_F(Cursor, RedrawingTheWholeScreenThroughTheEngineTakesTheCursorAlong) {
+  ICursor->Select(CreateCursor());
+  MoveMouse(100, 100);
+  Frame();
+  SDL_Surface* backdrop = SDL_CreateRGBSurface(SDL_SWSURFACE, screen_->w, screen_->h, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+  SDL_FillRect(backdrop, nullptr, SDL_MapRGB(backdrop->format, 10, 20, 30));
+  EXPECT_EQ(Tessarix.Blit(backdrop, nullptr, screen_, nullptr), 0);
+  SDL_UpperBlit(backdrop, nullptr, shadow_, nullptr);
+  EXPECT_EQ(VisibleBody().w, 0);
+  Frame();
+  ExpectRect(VisibleBody(), BodyAt(100, 100));
+  MoveMouse(200, 150);
+  Frame();
+  EXPECT_EQ(TracesOutside(BodyAt(200, 150)), 0);
+  SDL_FreeSurface(backdrop);
 }
 
 TEST_F(Cursor, DrawingElsewhereOrOffScreenLeavesTheCursorAlone) {
@@ -380,6 +400,8 @@ TEST_F(Cursor, AlphaCursorIsBlendedAndStillLeavesNoTrace) {
   MoveMouse(100, 100);
   Frame();
   EXPECT_NE(ScreenPixel(110, 110), ShadowPixel(110, 110));
+  ICursor->Info();
+  EXPECT_NE(LogText().find("          + Alpha: per pixel (255) - Colorkey: disabled\n"), std::string::npos);
   MoveMouse(400, 400);
   Frame();
   MoveMouse(50, 50);
