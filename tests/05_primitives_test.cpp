@@ -204,6 +204,7 @@ TEST_F(Primitives, HsvToRgbTruncatesEachChannel) {
       {33, 0, 0.5f, 127, 127, 127}, {300, 0, 0.5f, 127, 127, 127}, {360, 1, 1, 255, 0, 255},
       {-30, 1, 1, 255, 0, 127},     {30, 1, 1, 255, 127, 0},     {300, 1, 1, 255, 0, 255},
   };
+  // 360 degrees (sector 6) and negative hues (sector -1) take the last sector's formula.
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.h << "," << c.s << "," << c.v);
     unsigned char r = 1, g = 1, b = 1;
