@@ -1,0 +1,86 @@
+// headless.h - mazeblast without a screen: command-line options, key scripts played as
+// SDL events at given logic frames, a game clock that advances exactly 1/20 s per logic
+// frame, screenshots and state dumps at chosen frames.
+//
+// Depends on: player.h, map.h, bomb_manager.h, tessarix.h (SDL events), main.h.
+// Build settings: none.
+
+#pragma once
+
+#include <functional>
+#include <istream>
+#include <string>
+#include <vector>
+
+#include <tessarix.h>
+
+#include "main.h"
+
+class Player;
+class Map;
+class BombManager;
+
+// One scripted key press or release, delivered before logic frame `frame` runs.
+struct ScriptEvent {
+  int frame;
+  bool press;
+  SDLKey key;
+};
+
+// A file to write after logic frame `frame` has been drawn (0: before the first one).
+struct FrameFile {
+  int frame;
+  std::string path;
+};
+
+struct Options {
+  bool help = false;
+  bool headless = false;
+  int frames = -1;  // logic frames to run; -1 until Escape or the window closes
+  std::string scriptPath;
+  std::vector<ScriptEvent> script;
+  std::vector<FrameFile> shots;
+  std::vector<FrameFile> dumps;
+};
+
+// The command-line help text.
+extern const char kUsage[];
+// Logic frames a headless run lasts when --frames is not given.
+constexpr int kDefaultHeadlessFrames = 600;
+
+// Reads the command line (and the script it names); false with a message when it is wrong.
+bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
+// Reads a key script: lines "FRAME press|release KEY", '#' comments; false with a message.
+bool ParseScript(std::istream& script, const std::string& name, std::vector<ScriptEvent>* events,
+                 std::string* error);
+// The key of a script name ("up", "rshift", "f1", "w", ...) or a number; false when unknown.
+bool KeyByName(const std::string& name, SDLKey* key);
+
+// The game's state as text: frame, both players, bombs, and the maze's cell types and names.
+std::string DumpState(int frame, const Player* const players[2], const Map& map, const BombManager& bombs);
+
+// Drives a headless run: owns the game clock and feeds the script to SDL's event queue.
+class HeadlessDriver {
+ public:
+  static constexpr Uint32 kFrameMilliseconds = 1000 / LOGIC_RATE;
+
+  explicit HeadlessDriver(const Options& options);
+
+  // The game clock in milliseconds, for Tessarix_Main::SetClockSource.
+  static Uint32 ReadClock(void* driver);
+
+  // Called after each drawn step, `frame` logic frames into the run: saves the shots and
+  // dumps due, advances the clock to the next logic frame and queues that frame's keys.
+  // False with a message when a file could not be written.
+  bool AfterRender(int frame, const std::function<std::string()>& dump, std::string* error);
+  // True once the run has reached its last logic frame.
+  bool Finished() const { return finished; }
+
+ private:
+  void QueueKeys(int frame);
+
+  Options options;
+  Uint32 now = 0;
+  size_t nextEvent = 0;
+  bool finished = false;
+};

@@ -1,0 +1,253 @@
+// main.cpp - mazeblast, the two-player maze bomb game: start-up, the main loop at 20 logic
+// frames per second with unlimited rendering, the render callback and shut-down.
+//
+//   mazeblast                       play in a window (see --help for the keys)
+//   mazeblast --headless ...        play a key script without a screen (see headless.h)
+//
+// Depends on: map, player, bomb_manager, interface, headless, tessarix.h.
+// Build settings: none.
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <tessarix.h>
+
+#include "bomb_manager.h"
+#include "headless.h"
+#include "interface.h"
+#include "main.h"
+#include "map.h"
+#include "player.h"
+
+// ---- Types and constants -------------------------------------------------
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+constexpr unsigned int kEngineFlags = SDL_INIT_TIMER | SDL_INIT_VIDEO;  // 33
+constexpr char kPlayerSprite[] = "jugador 12";
+constexpr char kFontName[] = "InfoFont";
+constexpr char kWindowTitle[] = "Maze Blast";
+
+// ---- Module state ---------------------------------------------------------
+
+std::unique_ptr<Player> myPlayer[2];
+std::unique_ptr<Map> mapa;
+std::unique_ptr<BombManager> bombList;
+std::unique_ptr<Interface> gameInterface;
+std::unique_ptr<Tessarix_CFont> fInfo;
+bool bFlagDebug = false;
+SDL_Rect debugRect = {0, 0, 640, 15};
+
+// ---- Internal helpers ----------------------------------------------------
+
+// Deletes the game's objects in their shut-down order.
+void DeleteGameObjects() {
+  myPlayer[0].reset();
+  myPlayer[1].reset();
+  mapa.reset();
+  bombList.reset();
+  gameInterface.reset();
+  fInfo.reset();
+}
+
+// Deletes the game's objects however the run ends.
+struct GameObjectsGuard {
+  GameObjectsGuard() = default;
+  GameObjectsGuard(const GameObjectsGuard&) = delete;
+  GameObjectsGuard& operator=(const GameObjectsGuard&) = delete;
+  ~GameObjectsGuard() { DeleteGameObjects(); }
+};
+
+// Tells the player (stderr) and the log why the game cannot go on; gives the failure status.
+int Stop(const std::string& message) {
+  std::fprintf(stderr, "mazeblast: %s\n", message.c_str());
+  ILogSystem.Msg(0, " \xB7 [mazeblast] Error: %s\n", message.c_str());
+  return kExitFailure;
+}
+
+// True when no display can be reached and no driver was asked for.
+bool NoDisplay() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver && *driver) return false;
+  const char* display = std::getenv("DISPLAY");
+  return !display || !*display;
+}
+
+// True when the file can be opened for reading.
+bool FileExists(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file) std::fclose(file);
+  return file != nullptr;
+}
+
+// Draws one frame: maze, bombs, players, panel and, on F12, the debug bar.
+void RenderInGame(int) {
+  mapa->Draw();
+  bombList->Draw();
+  myPlayer[0]->Draw();
+  myPlayer[1]->Draw();
+  gameInterface->Draw();
+  if (!bFlagDebug) return;
+  myPlayer[0]->DrawCollisionBox();
+  SDL_FillRect(Tessarix.screen, &debugRect, SDL_MapRGB(Tessarix.screen->format, 0, 0, 0));
+  char text[32];
+  std::snprintf(text, sizeof text, "FPS: %d", ITimeSystem->GetCurrentRFR());
+  fInfo->PutString(Tessarix.screen, 2, 2, text, nullptr);
+}
+
+// Creates the players, font, maze, bombs and panel; false with a message when data is missing.
+bool CreateGameObjects(std::string* error) {
+  if (!FileExists(kPackageFile)) {
+    *error = std::string("package '") + kPackageFile +
+             "' not found in the working directory; build the game's data (cmake --build build) and run "
+             "mazeblast from build/demo";
+    return false;
+  }
+  for (int index = 0; index < 2; ++index) {
+    myPlayer[index] = std::make_unique<Player>(kPackageFile, kPlayerSprite, index);
+    if (!myPlayer[index]->IsLoaded()) {
+      *error = std::string("sprite '") + kPlayerSprite + "' could not be loaded from package '" + kPackageFile + "'";
+      return false;
+    }
+  }
+  fInfo = std::make_unique<Tessarix_CFont>();
+  if (!fInfo->Load(kPackageFile, kFontName)) {
+    *error = std::string("font '") + kFontName + "' could not be loaded from package '" + kPackageFile + "'";
+    return false;
+  }
+  mapa = std::make_unique<Map>();
+  if (!mapa->Load(kPackageFile, kLevelFile)) {
+    *error = mapa->GetError();
+    return false;
+  }
+  bombList = std::make_unique<BombManager>();
+  if (!BombManager::CheckResources(kPackageFile, error)) return false;
+  gameInterface = std::make_unique<Interface>(fInfo.get());
+  gameInterface->LoadPlayer(myPlayer[0].get());
+  gameInterface->LoadPlayer(myPlayer[1].get());
+  return true;
+}
+
+// Runs one logic frame: both players act and move, then the bombs.
+void RunLogicFrame() {
+  myPlayer[0]->HandleEvent(bombList.get(), mapa.get());
+  myPlayer[0]->Move(mapa.get());
+  myPlayer[1]->HandleEvent(bombList.get(), mapa.get());
+  myPlayer[1]->Move(mapa.get());
+  bombList->Update(mapa.get());
+}
+
+// The game state as text, for the headless dumps.
+std::string CurrentState(int frame) {
+  const Player* players[2] = {myPlayer[0].get(), myPlayer[1].get()};
+  return DumpState(frame, players, *mapa, *bombList);
+}
+
+// The main loop until Escape, a closed window or the end of a headless run; gives the exit status.
+int MainLoop(HeadlessDriver* driver) {
+  bool quit = false;
+  int status = kExitOk;
+  int logicFrames = 0;
+  SDL_Event event;
+  while (!quit) {
+    while (Tessarix.Update(&event)) {
+      if (event.type == TSX_NOEVENT) {
+        if (!driver) continue;
+        std::string error;
+        if (!driver->AfterRender(logicFrames, [&] { return CurrentState(logicFrames); }, &error))
+          status = Stop(error);
+        if (driver->Finished() || status != kExitOk) quit = true;
+        continue;
+      }
+      myPlayer[0]->HandleInput(event);
+      myPlayer[1]->HandleInput(event);
+      if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) quit = true;
+      if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F12) bFlagDebug = !bFlagDebug;
+      if (event.type == SDL_QUIT) quit = true;
+    }
+    if (quit) break;
+    RunLogicFrame();
+    ++logicFrames;
+  }
+  if (driver)
+    std::printf("mazeblast: %d logic frames, %d drawn, %.2f s of game time\n", logicFrames,
+                ITimeSystem->GetRenderedFrames(), logicFrames / double(LOGIC_RATE));
+  return status;
+}
+
+// Starts the engine and the video mode, plays, and shuts down; gives the exit status.
+int Play(HeadlessDriver* driver) {
+  if (Tessarix.Init(kEngineFlags) < 0) {
+    std::printf(" \xB7 [LOG] - No se ha podido iniciar Tessarix: %s\n", SDL_GetError());
+    return kExitFailure;
+  }
+  Tessarix.Config.Title = const_cast<char*>(kWindowTitle);
+  Tessarix.Config.VideoWidth = 640;
+  Tessarix.Config.VideoHeight = 480;
+  Tessarix.Config.VideoBPP = 32;
+  if (Tessarix.SetVideoMode() != 1) {
+    std::fprintf(stderr, "mazeblast: could not open a 640x480 window: %s\n", SDL_GetError());
+    Tessarix.Quit();
+    return kExitFailure;
+  }
+  ITimeSystem->Init(0);
+  ITimeSystem->SetRate(0, LOGIC_RATE);
+
+  int status = kExitOk;
+  {
+    GameObjectsGuard guard;
+    std::string error;
+    if (!CreateGameObjects(&error)) {
+      status = Stop(error);
+    } else {
+      Tessarix.SetRenderCallback(RenderInGame);
+      status = MainLoop(driver);
+      Tessarix.SetRenderCallback(nullptr);
+    }
+  }
+  Tessarix.Quit();
+  return status;
+}
+
+}  // namespace
+
+// ---- Public interface ----------------------------------------------------
+
+// Reads the options, checks for a display, starts the log and plays.
+int main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!ParseOptions(argc, argv, &options, &error)) {
+    std::fprintf(stderr, "mazeblast: %s\n\n%s", error.c_str(), kUsage);
+    return kExitUsage;
+  }
+  if (options.help) {
+    std::printf("%s", kUsage);
+    return kExitOk;
+  }
+  if (options.headless) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+  } else if (NoDisplay()) {
+    std::fprintf(stderr,
+                 "mazeblast: no display found (DISPLAY is not set), so no window can be opened.\n"
+                 "To play a key script without a screen, use the headless mode, for example:\n"
+                 "  ./scripts/run.sh --headless --frames 200 --shot 200:shot.bmp\n"
+                 "See ./scripts/run.sh --help or the README section 'Playing mazeblast'.\n");
+    return kExitUsage;
+  }
+
+  ILogSystem.Init("mazeblast.log", 2, 2, "Maze Blast", nullptr, nullptr, nullptr);
+  std::unique_ptr<HeadlessDriver> driver;
+  if (options.headless) {
+    driver = std::make_unique<HeadlessDriver>(options);
+    Tessarix.SetClockSource(HeadlessDriver::ReadClock, driver.get());
+  }
+  const int status = Play(driver.get());
+  Tessarix.SetClockSource(nullptr, nullptr);
+  return status;
+}
