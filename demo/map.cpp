@@ -76,9 +76,12 @@ bool Map::ParseLevel(std::istream& level, const std::string& levelName) {
         return Fail(where + ", column " + std::to_string(column) + ": '" + std::string(1, cell) +
                     "' is not a cell ('0' floor, '1' wall, '2' brick)");
       const int code = cell - '0';
-      // Flames and breaking bricks mark an unused entry with x = 0, so nothing may burn there.
-      if (column == 0 && code != kCodeWall)
-        return Fail(where + ": the leftmost column must be solid wall ('1')");
+      // The outer ring keeps players and flames inside the maze; the leftmost column must
+      // not burn either, since flames and breaking bricks mark an unused entry with x = 0.
+      const bool ring = row == 0 || row == MAP_ROWS - 1 || column == 0 || column == MAP_COLUMNS - 1;
+      if (ring && code != kCodeWall)
+        return Fail(where + ", column " + std::to_string(column) +
+                    ": the maze's outer ring must be solid wall ('1')");
       mapaDB[static_cast<size_t>(row * MAP_COLUMNS + column)] = code;
     }
   }

@@ -131,14 +131,10 @@ void Player::Draw() { spr->Draw(nullptr); }
 // Draws the outline of the collision box in red on the screen.
 void Player::DrawCollisionBox() {
   SDL_Surface* screen = Tessarix.screen;
-  if (!screen) return;
-  const Uint32 red = SDL_MapRGB(screen->format, 255, 0, 0);
+  if (!screen || !IPrimitives) return;
   const SDL_Rect& box = collisionBox;
-  SDL_Rect edges[] = {{box.x, box.y, static_cast<Uint16>(box.w + 1), 1},
-                      {box.x, static_cast<Sint16>(box.y + box.h), static_cast<Uint16>(box.w + 1), 1},
-                      {box.x, box.y, 1, static_cast<Uint16>(box.h + 1)},
-                      {static_cast<Sint16>(box.x + box.w), box.y, 1, static_cast<Uint16>(box.h + 1)}};
-  for (SDL_Rect& edge : edges) SDL_FillRect(screen, &edge, red);
+  IPrimitives->Rect(screen, box.x, static_cast<short>(box.x + box.w), box.y, static_cast<short>(box.y + box.h),
+                    SDL_MapRGB(screen->format, 255, 0, 0));
 }
 
 // Puts the player at (x, y) at once, box and sprite with it.
