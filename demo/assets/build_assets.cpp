@@ -506,8 +506,8 @@ bool WriteLevel(const std::string& path) {
   std::ofstream level(path, std::ios::trunc);
   level << "mazeblast level 1 - 20 x 14 cells: 0 floor, 1 solid wall, 2 brick\n";
   for (const char* half : leftHalves) {
-    std::string row = half;
-    row.append(std::string(half).rbegin(), std::string(half).rend());
+    const std::string left = half;
+    const std::string row = left + std::string(left.rbegin(), left.rend());
     for (int column = 0; column < MAP_COLUMNS; ++column) level << row[size_t(column)] << (column + 1 < MAP_COLUMNS ? ", " : "\n");
   }
   return static_cast<bool>(level);
