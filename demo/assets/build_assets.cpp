@@ -466,10 +466,10 @@ SDL_Surface* RenderFontBitmap(const char* fontFile) {
   }
   TTF_CloseFont(font);
 
-  // Each glyph gets one spacing column; every glyph column holds ink so that the glyph
-  // boundaries can be found again from the empty columns when the font is loaded.
+  // Every glyph column holds ink so that the glyph boundaries can be found again from the
+  // empty columns when the font is loaded.
   int width = kFontGap;
-  for (const Glyph& glyph : glyphs) width += glyph.width + 1 + kFontGap;
+  for (const Glyph& glyph : glyphs) width += glyph.width + kFontGap;
   Image image(width, glyphHeight + 1, {0, 0, 0});
   constexpr Rgb filler = {0, 0, 1};
   const Rgb top = {255, 244, 180}, bottom = {246, 172, 64};
@@ -477,9 +477,9 @@ SDL_Surface* RenderFontBitmap(const char* fontFile) {
   image.FillRect(x, 0, kFontGap, 1, kKey);
   x += kFontGap;
   for (const Glyph& glyph : glyphs) {
-    for (int column = 0; column <= glyph.width; ++column) {
+    for (int column = 0; column < glyph.width; ++column) {
       bool inked = false;
-      for (int y = 0; y < glyphHeight && column < glyph.width; ++y) {
+      for (int y = 0; y < glyphHeight; ++y) {
         const float ink = glyph.ink[size_t(y * glyph.width + column)];
         if (ink <= 0.08f) continue;
         inked = true;
@@ -487,7 +487,7 @@ SDL_Surface* RenderFontBitmap(const char* fontFile) {
       }
       if (!inked) image.Set(x + column, glyphHeight, filler);
     }
-    x += glyph.width + 1;
+    x += glyph.width;
     image.FillRect(x, 0, kFontGap, 1, kKey);
     x += kFontGap;
   }
