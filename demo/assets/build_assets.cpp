@@ -36,7 +36,7 @@ struct Rgb {
 
 constexpr Rgb kKey = {255, 0, 255};  // transparent
 constexpr Rgb kInk = {22, 16, 30};   // outlines
-constexpr int kFontSize = 10;
+constexpr int kFontSize = 9;
 constexpr int kFontGap = 2;          // mark columns between glyphs
 constexpr int kFirstGlyph = '!';
 constexpr int kLastGlyph = '~';
@@ -500,8 +500,8 @@ SDL_Surface* RenderFontBitmap(const char* fontFile) {
 // The left half is written out; the right half mirrors it.
 bool WriteLevel(const std::string& path) {
   const char* leftHalves[MAP_ROWS] = {
-      "1111111111", "1000000000", "1010121212", "1222022202", "1012121212", "1202222022", "1012121210",
-      "1222022202", "1012121212", "1202220220", "1012121212", "1222002220", "1002222000", "1111111111",
+      "1111111111", "1000000000", "1010121212", "1222002020", "1012101012", "1202020002", "1010121210",
+      "1220002202", "1012101012", "1002220200", "1012101210", "1200220022", "1002022000", "1111111111",
   };
   std::ofstream level(path, std::ios::trunc);
   level << "mazeblast level 1 - 20 x 14 cells: 0 floor, 1 solid wall, 2 brick\n";
