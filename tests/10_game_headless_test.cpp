@@ -1,0 +1,281 @@
+// mazeblast's headless mode: options and key scripts, and whole runs of the program on
+// the built data, checked through state dumps and screenshot pixels.
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "10_game_support.h"
+#include "headless.h"
+
+using tsx::test::ReadFile;
+using tsx::test::WriteFile;
+
+namespace {
+
+// What a run of the program printed and how it ended.
+struct Run {
+  int status;
+  std::string output;
+};
+
+// Runs mazeblast in a directory with those arguments (after an `env` prefix, if any).
+Run RunGame(const std::string& directory, const std::string& arguments, const std::string& environment = "") {
+  const std::string command =
+      "cd '" + directory + "' && " + environment + " '" MAZEBLAST_PROGRAM "' " + arguments + " 2>&1";
+  Run run{-1, ""};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[512];
+  while (size_t read = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, read);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// A fresh directory with the game's package and level copied in (either may be left out).
+std::string GameDirectory(const std::string& name, bool withPackage = true, bool withLevel = true) {
+  mkdir(name.c_str(), 0755);
+  std::remove((name + "/graficos.dpf").c_str());
+  std::remove((name + "/map01.txt").c_str());
+  const std::string data = MAZEBLAST_DATA_DIR;
+  if (withPackage) WriteFile(name + "/graficos.dpf", ReadFile(data + "/graficos.dpf"));
+  if (withLevel) WriteFile(name + "/map01.txt", ReadFile(data + "/map01.txt"));
+  return name;
+}
+
+// A screenshot written by a run, freed on scope exit.
+using Shot = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+Shot LoadShot(const std::string& path) { return Shot(SDL_LoadBMP(path.c_str()), SDL_FreeSurface); }
+
+// The colour of one screenshot pixel.
+SDL_Color PixelAt(SDL_Surface* shot, int x, int y) {
+  Uint32 value = 0;
+  const int bytes = shot->format->BytesPerPixel;
+  std::memcpy(&value, static_cast<Uint8*>(shot->pixels) + y * shot->pitch + x * bytes, size_t(bytes));
+  SDL_Color color{};
+  SDL_GetRGB(value, shot->format, &color.r, &color.g, &color.b);
+  return color;
+}
+
+// True when two screenshot areas hold the same pixels.
+bool SameArea(SDL_Surface* a, int ax, int ay, SDL_Surface* b, int bx, int by, int width, int height) {
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const SDL_Color p = PixelAt(a, ax + x, ay + y), q = PixelAt(b, bx + x, by + y);
+      if (p.r != q.r || p.g != q.g || p.b != q.b) return false;
+    }
+  return true;
+}
+
+// True when the area holds a pixel of exactly that colour.
+bool HasColor(SDL_Surface* shot, int x0, int y0, int width, int height, SuitColor color) {
+  for (int y = y0; y < y0 + height; ++y)
+    for (int x = x0; x < x0 + width; ++x) {
+      const SDL_Color p = PixelAt(shot, x, y);
+      if (p.r == color.r && p.g == color.g && p.b == color.b) return true;
+    }
+  return false;
+}
+
+// The line of a state dump that starts with that word.
+std::string DumpLine(const std::string& dump, const std::string& start) {
+  std::istringstream lines(dump);
+  for (std::string line; std::getline(lines, line);)
+    if (line.compare(0, start.size(), start) == 0) return line;
+  return "";
+}
+
+// Row `row` of the "types" or "names" grid of a state dump.
+std::string GridRow(const std::string& dump, const std::string& grid, int row) {
+  std::istringstream lines(dump);
+  std::string line;
+  while (std::getline(lines, line) && line != grid) {
+  }
+  for (int i = 0; i <= row && std::getline(lines, line);) ++i;
+  return line;
+}
+
+// Player 1 drops a bomb at his start and walks round the corner; player 2 runs along the
+// top corridor into the flames. The bomb breaks the brick two cells below it.
+constexpr char kBlastScript[] =
+    "# player 1: bomb, then right and down out of reach\n"
+    "2 press rshift\n"
+    "3 release rshift\n"
+    "4 press right\n"
+    "12 release right\n"
+    "12 press down\n"
+    "16 release down\n"
+    "# player 2: left along the top corridor\n"
+    "8 press a\n";
+
+TEST(HeadlessOptions, ScriptLinesAreReadAndSortedByFrame) {
+  std::istringstream script("# comment\n\n5 release rshift  # trailing\n2 press up\n5 press w\n3 press 273\n");
+  std::vector<ScriptEvent> events;
+  std::string error;
+  ASSERT_TRUE(ParseScript(script, "s", &events, &error)) << error;
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[0].frame, 2);
+  EXPECT_EQ(events[0].key, SDLK_UP);
+  EXPECT_TRUE(events[0].press);
+  EXPECT_EQ(events[1].key, SDLK_UP) << "a key number";
+  EXPECT_EQ(events[2].key, SDLK_RSHIFT);
+  EXPECT_FALSE(events[2].press);
+  EXPECT_EQ(events[3].key, SDLK_w) << "same frame keeps the file's order";
+}
+
+TEST(HeadlessOptions, MalformedScriptLinesAreReportedWithTheirLine) {
+  const struct {
+    const char* line;
+    const char* reason;
+  } cases[] = {
+      {"x press up", "'x' is not a logic frame number"},
+      {"0 press up", "'0' is not a logic frame number of 1 or more"},
+      {"-3 press up", "'-3' is not a logic frame"},
+      {"5 push up", "expected 'press' or 'release'"},
+      {"5 press", "unknown key ''"},
+      {"5 press joystick", "unknown key 'joystick'"},
+      {"5 press up now", "unexpected 'now' after the key"},
+  };
+  for (const auto& c : cases) {
+    std::istringstream script(std::string("1 press up\n") + c.line + "\n");
+    std::vector<ScriptEvent> events;
+    std::string error;
+    EXPECT_FALSE(ParseScript(script, "keys.txt", &events, &error)) << c.line;
+    EXPECT_EQ(error.rfind("keys.txt:2: ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.line << " -> " << error;
+  }
+}
+
+TEST(HeadlessOptions, BadCommandLinesAreRefused) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--fly"}, {"--frames"}, {"--frames", "0"}, {"--frames", "ten"}, {"--shot", "5"},
+      {"--shot", "x:a.bmp"}, {"--dump", "7:"}, {"--script", "no-such-script.txt"},
+  };
+  for (const auto& words : cases) {
+    std::vector<char*> argv = {const_cast<char*>("mazeblast")};
+    for (const auto& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+    Options options;
+    std::string error;
+    EXPECT_FALSE(ParseOptions(int(argv.size()), argv.data(), &options, &error)) << words[0];
+    EXPECT_FALSE(error.empty());
+  }
+  std::vector<char*> argv = {const_cast<char*>("mazeblast"), const_cast<char*>("--shot"),
+                             const_cast<char*>("0:start.bmp"), const_cast<char*>("--dump"),
+                             const_cast<char*>("9:state.txt")};
+  Options options;
+  std::string error;
+  ASSERT_TRUE(ParseOptions(int(argv.size()), argv.data(), &options, &error)) << error;
+  EXPECT_TRUE(options.headless);
+  EXPECT_EQ(options.frames, kDefaultHeadlessFrames);
+  ASSERT_EQ(options.shots.size(), 1u);
+  EXPECT_EQ(options.shots[0].frame, 0);
+  EXPECT_EQ(options.dumps[0].path, "state.txt");
+}
+
+TEST(HeadlessRun, BombBreaksABrickAndKillsThePlayerWhoWalksIntoItsFlames) {
+  const std::string dir = GameDirectory("blast");
+  WriteFile(dir + "/blast.txt", kBlastScript);
+  const Run run = RunGame(dir,
+                          "--script blast.txt --frames 100 --shot 0:start.bmp --shot 20:before.bmp "
+                          "--shot 66:fire.bmp --shot 100:after.bmp --dump 66:fire.txt --dump 100:after.txt");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("100 logic frames"), std::string::npos) << run.output;
+
+  const std::string fire = ReadFile(dir + "/fire.txt");
+  EXPECT_EQ(DumpLine(fire, "bomb"), "bomb slot=0 cell=21 state=EXPLODING");
+  EXPECT_EQ(GridRow(fire, "names", 1).substr(0, 5), "13330") << "flames right of the bomb";
+
+  const std::string after = ReadFile(dir + "/after.txt");
+  EXPECT_EQ(DumpLine(after, "player1"), "player1 x=96 y=35 state=NORMAL xvel=0 yvel=0");
+  EXPECT_NE(DumpLine(after, "player2").find("state=DYING"), std::string::npos) << after;
+  EXPECT_EQ(DumpLine(after, "bomb"), "") << "the bomb is gone";
+  EXPECT_EQ(GridRow(after, "types", 3)[1], '1') << "the brick below is floor now";
+  EXPECT_EQ(GridRow(after, "names", 3)[1], '2') << "and still named a brick";
+  EXPECT_EQ(GridRow(after, "names", 1), "10000000000000000001") << "no fire left";
+
+  Shot start = LoadShot(dir + "/start.bmp"), before = LoadShot(dir + "/before.bmp");
+  Shot burning = LoadShot(dir + "/fire.bmp"), end = LoadShot(dir + "/after.bmp");
+  ASSERT_TRUE(start && before && burning && end);
+  ASSERT_EQ(end->w, 640);
+  ASSERT_EQ(end->h, 480);
+  const SDL_Color floor = PixelAt(before.get(), 80, 48), flame = PixelAt(burning.get(), 80, 48);
+  EXPECT_GT(floor.g, floor.r) << "cell (2, 1) is grass before the explosion";
+  EXPECT_GT(flame.r, 200) << "and fire during it";
+  EXPECT_GT(flame.r, flame.b + 80);
+  EXPECT_FALSE(SameArea(before.get(), 32, 96, before.get(), 32, 64, 32, 32)) << "a brick below the floor cell";
+  EXPECT_TRUE(SameArea(end.get(), 32, 96, end.get(), 32, 64, 32, 32)) << "the broken brick looks like floor";
+  EXPECT_TRUE(SameArea(before.get(), 0, 465, end.get(), 0, 465, 130, 15)) << "player 1's panel column";
+  EXPECT_FALSE(SameArea(before.get(), 130, 465, end.get(), 130, 465, 130, 15)) << "player 2's revive hint";
+  EXPECT_TRUE(HasColor(start.get(), 32, 3, 32, 54, kPlayerSuit[0][1])) << "player 1 in his suit";
+  EXPECT_TRUE(HasColor(start.get(), 576, 3, 32, 54, kPlayerSuit[1][1])) << "player 2 in hers";
+  EXPECT_FALSE(HasColor(start.get(), 576, 3, 32, 54, kPlayerSuit[0][1]));
+
+  const Run again = RunGame(dir, "--script blast.txt --frames 66 --shot 66:again.bmp");
+  ASSERT_EQ(again.status, 0) << again.output;
+  EXPECT_EQ(ReadFile(dir + "/again.bmp"), ReadFile(dir + "/fire.bmp")) << "runs are repeatable";
+}
+
+TEST(HeadlessRun, EscapeEndsTheGameAndF12ShowsTheDebugBar) {
+  const std::string dir = GameDirectory("keys");
+  WriteFile(dir + "/keys.txt", "3 press f12\n3 release f12\n10 press escape\n");
+  const Run run = RunGame(dir, "--script keys.txt --frames 50 --shot 2:plain.bmp --shot 5:debug.bmp");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("mazeblast: 9 logic frames"), std::string::npos) << run.output;
+  Shot plain = LoadShot(dir + "/plain.bmp"), debug = LoadShot(dir + "/debug.bmp");
+  ASSERT_TRUE(plain && debug);
+  const SDL_Color wall = PixelAt(plain.get(), 400, 13), bar = PixelAt(debug.get(), 400, 13);
+  EXPECT_GT(wall.r + wall.g + wall.b, 150);
+  EXPECT_EQ(bar.r + bar.g + bar.b, 0) << "the bar is black";
+  EXPECT_FALSE(SameArea(plain.get(), 0, 0, debug.get(), 0, 0, 60, 15)) << "FPS text";
+}
+
+TEST(HeadlessRun, MissingOrDamagedDataStopsWithAClearMessage) {
+  const struct {
+    const char* name;
+    bool package, level;
+    const char* levelText;   // replaces the level when not null
+    const char* packageCut;  // cuts the package when not null
+    const char* message;
+  } cases[] = {
+      {"nolevel", true, false, nullptr, nullptr, "cannot open the level file 'map01.txt'"},
+      {"shortlevel", true, true, "first line\n1, 1, 1\n", nullptr, "line 2: the row is too short"},
+      {"nopackage", false, true, nullptr, nullptr, "package 'graficos.dpf' not found"},
+      {"cutpackage", true, true, nullptr, "cut", "could not be loaded from package 'graficos.dpf'"},
+  };
+  for (const auto& c : cases) {
+    const std::string dir = GameDirectory(c.name, c.package, c.level);
+    if (c.levelText) WriteFile(dir + "/map01.txt", c.levelText);
+    if (c.packageCut) {
+      const std::string bytes = ReadFile(dir + "/graficos.dpf");
+      WriteFile(dir + "/graficos.dpf", bytes.substr(0, bytes.size() / 3));
+    }
+    const Run run = RunGame(dir, "--frames 5");
+    EXPECT_EQ(run.status, 1) << c.name << ": " << run.output;
+    EXPECT_NE(run.output.find(std::string("mazeblast: ") + c.message), std::string::npos)
+        << c.name << ": " << run.output;
+    EXPECT_NE(ReadFile(dir + "/mazeblast.log").find(c.message), std::string::npos) << c.name;
+  }
+}
+
+TEST(HeadlessRun, BadOptionsAndScriptsExitWithStatusTwo) {
+  const std::string dir = GameDirectory("usage");
+  WriteFile(dir + "/bad.txt", "1 press up\n2 hold up\n");
+  const Run badScript = RunGame(dir, "--script bad.txt");
+  EXPECT_EQ(badScript.status, 2);
+  EXPECT_NE(badScript.output.find("mazeblast: bad.txt:2: expected 'press' or 'release'"), std::string::npos)
+      << badScript.output;
+  const Run badOption = RunGame(dir, "--frames -4");
+  EXPECT_EQ(badOption.status, 2);
+  EXPECT_NE(badOption.output.find("usage: mazeblast"), std::string::npos);
+  const Run noDisplay = RunGame(dir, "", "env -u DISPLAY -u SDL_VIDEODRIVER");
+  EXPECT_EQ(noDisplay.status, 2);
+  EXPECT_NE(noDisplay.output.find("no display found"), std::string::npos) << noDisplay.output;
+  EXPECT_NE(noDisplay.output.find("--headless"), std::string::npos);
+}
+
+}  // namespace
