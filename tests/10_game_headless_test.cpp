@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -18,16 +19,16 @@ using tsx::test::WriteFile;
 namespace {
 
 // What a run of the program printed and how it ended.
-struct Run {
+struct GameRun {
   int status;
   std::string output;
 };
 
 // Runs mazeblast in a directory with those arguments (after an `env` prefix, if any).
-Run RunGame(const std::string& directory, const std::string& arguments, const std::string& environment = "") {
+GameRun RunGame(const std::string& directory, const std::string& arguments, const std::string& environment = "") {
   const std::string command =
       "cd '" + directory + "' && " + environment + " '" MAZEBLAST_PROGRAM "' " + arguments + " 2>&1";
-  Run run{-1, ""};
+  GameRun run{-1, ""};
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[512];
@@ -180,7 +181,7 @@ TEST(HeadlessOptions, BadCommandLinesAreRefused) {
 TEST(HeadlessRun, BombBreaksABrickAndKillsThePlayerWhoWalksIntoItsFlames) {
   const std::string dir = GameDirectory("blast");
   WriteFile(dir + "/blast.txt", kBlastScript);
-  const Run run = RunGame(dir,
+  const GameRun run = RunGame(dir,
                           "--script blast.txt --frames 100 --shot 0:start.bmp --shot 20:before.bmp "
                           "--shot 66:fire.bmp --shot 100:after.bmp --dump 66:fire.txt --dump 100:after.txt");
   ASSERT_EQ(run.status, 0) << run.output;
@@ -215,7 +216,7 @@ TEST(HeadlessRun, BombBreaksABrickAndKillsThePlayerWhoWalksIntoItsFlames) {
   EXPECT_TRUE(HasColor(start.get(), 576, 3, 32, 54, kPlayerSuit[1][1])) << "player 2 in hers";
   EXPECT_FALSE(HasColor(start.get(), 576, 3, 32, 54, kPlayerSuit[0][1]));
 
-  const Run again = RunGame(dir, "--script blast.txt --frames 66 --shot 66:again.bmp");
+  const GameRun again = RunGame(dir, "--script blast.txt --frames 66 --shot 66:again.bmp");
   ASSERT_EQ(again.status, 0) << again.output;
   EXPECT_EQ(ReadFile(dir + "/again.bmp"), ReadFile(dir + "/fire.bmp")) << "runs are repeatable";
 }
@@ -223,7 +224,7 @@ TEST(HeadlessRun, BombBreaksABrickAndKillsThePlayerWhoWalksIntoItsFlames) {
 TEST(HeadlessRun, EscapeEndsTheGameAndF12ShowsTheDebugBar) {
   const std::string dir = GameDirectory("keys");
   WriteFile(dir + "/keys.txt", "3 press f12\n3 release f12\n10 press escape\n");
-  const Run run = RunGame(dir, "--script keys.txt --frames 50 --shot 2:plain.bmp --shot 5:debug.bmp");
+  const GameRun run = RunGame(dir, "--script keys.txt --frames 50 --shot 2:plain.bmp --shot 5:debug.bmp");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("mazeblast: 9 logic frames"), std::string::npos) << run.output;
   Shot plain = LoadShot(dir + "/plain.bmp"), debug = LoadShot(dir + "/debug.bmp");
@@ -254,7 +255,7 @@ TEST(HeadlessRun, MissingOrDamagedDataStopsWithAClearMessage) {
       const std::string bytes = ReadFile(dir + "/graficos.dpf");
       WriteFile(dir + "/graficos.dpf", bytes.substr(0, bytes.size() / 3));
     }
-    const Run run = RunGame(dir, "--frames 5");
+    const GameRun run = RunGame(dir, "--frames 5");
     EXPECT_EQ(run.status, 1) << c.name << ": " << run.output;
     EXPECT_NE(run.output.find(std::string("mazeblast: ") + c.message), std::string::npos)
         << c.name << ": " << run.output;
@@ -265,14 +266,14 @@ TEST(HeadlessRun, MissingOrDamagedDataStopsWithAClearMessage) {
 TEST(HeadlessRun, BadOptionsAndScriptsExitWithStatusTwo) {
   const std::string dir = GameDirectory("usage");
   WriteFile(dir + "/bad.txt", "1 press up\n2 hold up\n");
-  const Run badScript = RunGame(dir, "--script bad.txt");
+  const GameRun badScript = RunGame(dir, "--script bad.txt");
   EXPECT_EQ(badScript.status, 2);
   EXPECT_NE(badScript.output.find("mazeblast: bad.txt:2: expected 'press' or 'release'"), std::string::npos)
       << badScript.output;
-  const Run badOption = RunGame(dir, "--frames -4");
+  const GameRun badOption = RunGame(dir, "--frames -4");
   EXPECT_EQ(badOption.status, 2);
   EXPECT_NE(badOption.output.find("usage: mazeblast"), std::string::npos);
-  const Run noDisplay = RunGame(dir, "", "env -u DISPLAY -u SDL_VIDEODRIVER");
+  const GameRun noDisplay = RunGame(dir, "", "env -u DISPLAY -u SDL_VIDEODRIVER");
   EXPECT_EQ(noDisplay.status, 2);
   EXPECT_NE(noDisplay.output.find("no display found"), std::string::npos) << noDisplay.output;
   EXPECT_NE(noDisplay.output.find("--headless"), std::string::npos);
