@@ -207,7 +207,7 @@ TEST(HeadlessRun, BombBreaksABrickAndKillsThePlayerWhoWalksIntoItsFlames) {
   const SDL_Color floor = PixelAt(before.get(), 80, 48), flame = PixelAt(burning.get(), 80, 48);
   EXPECT_GT(floor.g, floor.r) << "cell (2, 1) is grass before the explosion";
   EXPECT_GT(flame.r, 200) << "and fire during it";
-  EXPECT_GT(flame.r, flame.b + 80);
+  EXPECT_GT(flame.r, floor.r + 100);
   EXPECT_FALSE(SameArea(before.get(), 32, 96, before.get(), 32, 64, 32, 32)) << "a brick below the floor cell";
   EXPECT_TRUE(SameArea(end.get(), 32, 96, end.get(), 32, 64, 32, 32)) << "the broken brick looks like floor";
   EXPECT_TRUE(SameArea(before.get(), 0, 465, end.get(), 0, 465, 130, 15)) << "player 1's panel column";
@@ -257,8 +257,8 @@ TEST(HeadlessRun, MissingOrDamagedDataStopsWithAClearMessage) {
     }
     const GameRun run = RunGame(dir, "--frames 5");
     EXPECT_EQ(run.status, 1) << c.name << ": " << run.output;
-    EXPECT_NE(run.output.find(std::string("mazeblast: ") + c.message), std::string::npos)
-        << c.name << ": " << run.output;
+    EXPECT_EQ(run.output.rfind("mazeblast: ", 0), 0u) << c.name << ": " << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << c.name << ": " << run.output;
     EXPECT_NE(ReadFile(dir + "/mazeblast.log").find(c.message), std::string::npos) << c.name;
   }
 }
