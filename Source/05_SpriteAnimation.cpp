@@ -62,6 +62,7 @@ SpriteAnimation& CurrentAnimation(CSpriteEngine& sprite) { return sprite.animati
 
 // How long a frame of that duration stays at that speed factor, in whole milliseconds.
 Uint32 ScaledDuration(Uint32 durationMs, float factor) {
+  if (factor == 1.0f) return durationMs;
   const double scaled = static_cast<double>(durationMs) / static_cast<double>(factor);
   if (!(scaled < static_cast<double>(std::numeric_limits<Uint32>::max())))
     return std::numeric_limits<Uint32>::max();
@@ -90,16 +91,27 @@ int NextFrame(const SpriteAnimation& animation, int current, Sint8& pingPongDire
   }
 }
 
+// Works out how long the current frame stays (kept until something changes it).
+void LearnFrameTime(CSpriteEngine& sprite) {
+  const SpriteAnimation& animation = CurrentAnimation(sprite);
+  const int current = animation.currentFrame;
+  sprite.atEndPosition = current >= animation.frameCount;
+  sprite.frameTime = sprite.atEndPosition ? 0 : ScaledDuration(animation.durations[current], sprite.animationFactor);
+  sprite.frameTimeKnown = true;
+}
+
 // Moves the current animation on when its frame's time is up; a FrameTimerResult.
 int RunFrameTimer(CSpriteEngine& sprite) {
   if (sprite.runState == CSpriteEngine::kPaused) return kPaused;
+  if (!sprite.frameTimeKnown) LearnFrameTime(sprite);
+  if (sprite.atEndPosition) return kUnchanged;
+  const Uint32 now = tsx::clock::Ticks();
+  if (now - sprite.lastFrameTime <= sprite.frameTime) return kUnchanged;
+  sprite.lastFrameTime = now;
   SpriteAnimation& animation = CurrentAnimation(sprite);
-  const int current = animation.currentFrame;
-  if (current >= animation.frameCount) return kUnchanged;  // end position
-  const Uint32 frameTime = ScaledDuration(animation.durations[current], sprite.animationFactor);
-  if (tsx::clock::Ticks() - sprite.lastFrameTime <= frameTime) return kUnchanged;
-  sprite.lastFrameTime = tsx::clock::Ticks();
-  animation.currentFrame = static_cast<Uint16>(NextFrame(animation, current, sprite.pingPongDirection));
+  animation.currentFrame =
+      static_cast<Uint16>(NextFrame(animation, animation.currentFrame, sprite.pingPongDirection));
+  sprite.ForgetFrameTime();
   return kAdvanced;
 }
 
@@ -156,22 +168,28 @@ tsx::sprite::SurfaceHandle MakeCellSurface(SDL_Surface* sheet, const SDL_Rect& c
   return cellSurface;
 }
 
-// The surface to blit for that cell and the part of it to use: a cell surface of its own for
-// a software sheet (built on first use), the sheet itself for a video-memory sheet.
-// Returns null when the cell lies outside the sheet (the end position after the last column).
+// Makes the table of cell surfaces fit the sheet's grid (empty slots, filled on first use).
+void PrepareCellTable(SharedSheet& shared, const CSpriteEngine& sprite) {
+  const SDL_Surface* sheet = shared.surface.get();
+  const int columns = sheet->w / sprite.frameWidth;
+  const int rows = sheet->h / sprite.frameHeight;
+  shared.cells.clear();
+  shared.cells.resize(static_cast<size_t>(columns) * rows);
+  shared.cellColumns = columns;
+}
+
+// The surface to blit for the current frame and the part of it to use: a cell surface of its
+// own for a software sheet (built on first use), the sheet itself for a video-memory sheet.
+// Null when the cell lies outside the sheet (the end position after the last column).
 SDL_Surface* BlitSourceFor(CSpriteEngine& sprite, SDL_Rect& source) {
   SharedSheet& shared = *sprite.sheet;
   SDL_Surface* sheet = shared.surface.get();
   if (source.x + source.w > sheet->w || source.y + source.h > sheet->h) return nullptr;
   if (sheet->flags & SDL_HWSURFACE) return sheet;
 
-  const int columns = sheet->w / sprite.frameWidth;
-  const int rows = sheet->h / sprite.frameHeight;
-  if (shared.cells.size() != static_cast<size_t>(columns * rows)) {
-    shared.cells.clear();
-    shared.cells.resize(columns * rows);
-  }
-  auto& cell = shared.cells[(source.y / sprite.frameHeight) * columns + source.x / sprite.frameWidth];
+  if (shared.cellColumns == 0) PrepareCellTable(shared, sprite);
+  const int column = sprite.animations[sprite.currentAnimation].currentFrame;
+  auto& cell = shared.cells[static_cast<size_t>(sprite.currentAnimation) * shared.cellColumns + column];
   if (!cell) cell = MakeCellSurface(sheet, source);
   if (!cell) return sheet;  // out of memory: the plain sheet blit still works
   source.x = source.y = 0;
@@ -271,6 +289,7 @@ unsigned char Tessarix_CSprite::SelectAnim(int state) {
     else if (chosen.frameCount < CurrentAnimation(sprite).currentFrame)
       chosen.currentFrame = chosen.frameCount;
     sprite.currentAnimation = index;
+    sprite.ForgetFrameTime();
     return 1;
   }
   ILogSystem.Msg(2, " \xB7 [CSpriteEngine::SelectAnim(%d)] Error: animation not found.\n", state);
@@ -288,13 +307,16 @@ unsigned char Tessarix_CSprite::SelectFrame(int frame) {
     return 0;
   }
   animation.currentFrame = static_cast<Uint16>(frame);
+  sprite.ForgetFrameTime();
   return 1;
 }
 
 // Divides every frame duration by the factor (2.0 plays twice as fast); a factor that is
 // not above zero gives no meaningful duration and is ignored.
 void Tessarix_CSprite::SetAnimFactor(float factor) {
-  if (factor > 0.0f) IInternal->animationFactor = factor;
+  if (!(factor > 0.0f)) return;
+  IInternal->animationFactor = factor;
+  IInternal->ForgetFrameTime();
 }
 
 // Stops frame changes; the sprite is still drawn.

@@ -19,16 +19,20 @@ using SurfaceHandle = tsx::display::SurfacePtr;
 struct SharedSheet {
   SurfaceHandle surface;               // the sheet as GetSurface shows it; null once released
   tsx::recovery::PixelBackup pixelBackup;  // only while surface recovery is on
-  std::vector<SurfaceHandle> cells;    // one blit surface per cell, built on first draw
+  std::vector<SurfaceHandle> cells;    // one blit surface per cell, row by row, built on first draw
+  int cellColumns = 0;                 // cells per row of the table above
 
   // Frees the sheet and everything made from it.
   void Release() {
-    cells.clear();
+    ForgetCells();
     pixelBackup.Clear();
     surface.reset();
   }
   // Forgets the cell surfaces; the next draw rebuilds them from the sheet.
-  void ForgetCells() { cells.clear(); }
+  void ForgetCells() {
+    cells.clear();
+    cellColumns = 0;
+  }
 };
 
 // One animation: a row of the sheet, with its type, state code and frame durations.
@@ -64,28 +68,34 @@ struct CSpriteEngine {
   enum RunState { kEmpty = 0, kRunning = 1, kPaused = 2 };
   enum Kind : Uint8 { kNone = 0, kMaster = 1, kSlave = 2 };
 
-  int movementMode = kPlaced;
-  float drawnX = 0.0f, drawnY = 0.0f;
-  float logicalX = 0.0f, logicalY = 0.0f;
-  float previousX = 0.0f, previousY = 0.0f;
-  float animationFactor = 1.0f;
-  SDL_Rect lastDrawn = {0, 0, 0, 0};
-  std::shared_ptr<tsx::sprite::SharedSheet> sheet;
-  tsx::sprite::SurfaceHandle background;
-  int frameWidth = 0, frameHeight = 0;
+  // What every Draw reads comes first, so that drawing many sprites touches few cache lines.
   int runState = kEmpty;
-  char name[kNameSize] = {};
-  Uint32 lastFrameTime = 0;
-  Sint8 pingPongDirection = 1;
-  int autoRestore = 1;
-  Uint8 backgroundSaved = 0;
-  Uint8 kind = kNone;
-  int perPixelAlpha = 0;
   int currentAnimation = 0;
+  Uint32 lastFrameTime = 0;     // tick of the last frame change
+  Uint32 frameTime = 0;         // how long the current frame stays, when frameTimeKnown
+  bool frameTimeKnown = false;  // cleared by whatever changes the frame, its duration or the factor
+  bool atEndPosition = false;   // with frameTimeKnown: the current frame is the end position
+  Uint8 backgroundSaved = 0;
+  Sint8 pingPongDirection = 1;
+  int movementMode = kPlaced;
+  int autoRestore = 1;
+  int frameWidth = 0, frameHeight = 0;
+  float logicalX = 0.0f, logicalY = 0.0f;
+  std::shared_ptr<tsx::sprite::SharedSheet> sheet;
+  float drawnX = 0.0f, drawnY = 0.0f;
+  SDL_Rect lastDrawn = {0, 0, 0, 0};
+  float animationFactor = 1.0f;
+  Uint8 kind = kNone;
   std::vector<tsx::sprite::SpriteAnimation> animations;  // one per sheet row
+  tsx::sprite::SurfaceHandle background;
+  float previousX = 0.0f, previousY = 0.0f;  // logical position before the last MoveTo
+  int perPixelAlpha = 0;
+  char name[kNameSize] = {};
 
   // The sheet surface, or null when there is none (empty sprite, or master gone).
   SDL_Surface* Sheet() const { return sheet ? sheet->surface.get() : nullptr; }
   int AnimationCount() const { return static_cast<int>(animations.size()); }
   bool IsEmpty() const { return runState == kEmpty; }
+  // Makes the next Draw work out the current frame's time again.
+  void ForgetFrameTime() { frameTimeKnown = false; }
 };
