@@ -329,3 +329,180 @@ TEST_F(SpriteTest, SlaveOutlivingItsMasterReportsTheLostSheetInsteadOfCrashing) 
   EXPECT_TRUE(Contains(LogText(), " \xB7 [CSpriteEngine::Draw()] Error: 'hero' slave sprite had lost to SprMaster\n"));
   EXPECT_EQ(slave.GetSurface(), nullptr);
 }
+
+namespace {
+
+// Bytes of a block as the package holds it, read back through the package manager.
+std::string ReadBlock(const char* package, const char* type, const char* name) {
+  const int handle = IStuffDPF->Open(package);
+  DPF_BlockData block{};
+  std::string bytes;
+  if (handle > 0 && IStuffDPF->LoadBlock(handle, type, name, &block) > 0) {
+    bytes.assign(block.data, block.size);
+    IStuffDPF->FreeBlock(&block);
+  }
+  if (handle > 0) IStuffDPF->Close(handle);
+  return bytes;
+}
+
+// Adds raw bytes as a block of that name and type.
+bool AddBlock(const char* package, const char* type, const char* name, std::string bytes) {
+  const int handle = tsx::test::ReadFile(package).empty() ? IStuffDPF->Create(package) : IStuffDPF->Open(package);
+  DPF_BlockData block{};
+  std::snprintf(block.name, sizeof block.name, "%s", name);
+  std::snprintf(block.type, sizeof block.type, "%s", type);
+  block.size = static_cast<Uint32>(bytes.size());
+  block.data = bytes.data();
+  const bool added = handle > 0 && IStuffDPF->AddData(handle, &block) > 0;
+  if (handle > 0) IStuffDPF->Close(handle);
+  return added;
+}
+
+void PutLE32(std::string& bytes, size_t offset, Uint32 value) {
+  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>(value >> (8 * i));
+}
+void PutLE16(std::string& bytes, size_t offset, Uint16 value) {
+  for (int i = 0; i < 2; ++i) bytes[offset + i] = static_cast<char>(value >> (8 * i));
+}
+
+}  // namespace
+
+TEST_F(SpriteTest, SaveThenLoadRestoresTableSizePositionKeyAndPixels) {
+  ASSERT_EQ(CreateSprite(), 2);
+  sprite_->SetColorKey(255, 0, 255);
+  sprite_->SetAnim(1, SPRANIM_ONESHOT, SPRSTATE_UP + 2);
+  sprite_->SetAnim(2, SPRANIM_PINGPONG, SPRSTATE_LEFT);
+  sprite_->SetFrame(2, 0, 120);
+  sprite_->SetFrame(2, 3, 45);
+  sprite_->SelectAnim(SPRSTATE_LEFT);
+  sprite_->SelectFrame(2);
+  sprite_->SetPosition(-3, 70);
+  ASSERT_EQ(sprite_->Save("sprites.dpf", "SPR"), 1);
+  EXPECT_EQ(sprite_->Save("sprites.dpf", "SPR"), 0) << "the package refuses a second block of that name";
+
+  Tessarix_CSprite loaded;
+  ASSERT_EQ(loaded.Load("sprites.dpf", "hero", "SPR"), 2);
+  int width = 0, height = 0;
+  loaded.GetOffset(&width, &height);
+  EXPECT_EQ(width, 32);
+  EXPECT_EQ(height, 32);
+  EXPECT_EQ(loaded.GetPosX(), -3);
+  EXPECT_EQ(loaded.GetPosY(), 70);
+  for (int anim = 1; anim <= 2; ++anim) {
+    const AnimationView saved = ViewOf(*sprite_, anim), restored = ViewOf(loaded, anim);
+    EXPECT_EQ(restored.state, saved.state);
+    EXPECT_EQ(restored.type, saved.type);
+    EXPECT_EQ(restored.frames, saved.frames);
+    for (int frame = 1; frame <= saved.frames; ++frame)
+      EXPECT_EQ(loaded.GetAnimFrame(anim, frame), sprite_->GetAnimFrame(anim, frame));
+    EXPECT_EQ(loaded.IInternal->animations[anim - 1].currentFrame,
+              sprite_->IInternal->animations[anim - 1].currentFrame);
+  }
+  EXPECT_EQ(loaded.IInternal->currentAnimation, 0);
+
+  SDL_Surface* sheet = loaded.GetSurface();
+  EXPECT_NE(sheet->flags & SDL_SRCCOLORKEY, 0u);
+  EXPECT_EQ(sheet->format->colorkey, SDL_MapRGB(sheet->format, 255, 0, 255));
+  for (auto [x, y] : {std::pair{0, 0}, {40, 40}, {70, 10}, {90, 60}})
+    EXPECT_EQ(tsx::test::RgbAt(sheet, x, y), tsx::test::RgbAt(sprite_->GetSurface(), x, y)) << x << "," << y;
+
+  EXPECT_EQ(loaded.Load("sprites.dpf", "hero", "SPR"), 0);
+  EXPECT_TRUE(Contains(LogText(), " \xB7 [CSprite->Load('sprites.dpf','hero','SPR')] Warning: sprite already exists. "
+                                  "Aborting the creation of new one.\n"));
+}
+
+TEST_F(SpriteTest, SavedBlockFollowsTheStoredLayout) {
+  ASSERT_EQ(CreateSprite(), 2);
+  sprite_->SetPosition(5, -2);
+  ASSERT_EQ(sprite_->Save("layout.dpf", "SPR"), 1);
+  const std::string block = ReadBlock("layout.dpf", "SPR", "hero");
+  // 24 header + (12 + 4 x 1) + (12 + 4 x 3) table + 40 format + 96 x 4 pitch x 64 rows.
+  ASSERT_EQ(block.size(), 24u + 16 + 24 + 40 + 384 * 64);
+  auto le32 = [&](size_t at) {
+    Uint32 value = 0;
+    for (int i = 0; i < 4; ++i) value |= Uint32(Uint8(block[at + i])) << (8 * i);
+    return value;
+  };
+  EXPECT_EQ(le32(0), 32u);
+  EXPECT_EQ(le32(4), 32u);
+  EXPECT_EQ(le32(8), 5u);
+  EXPECT_EQ(le32(12), 0xFFFFFFFEu);
+  EXPECT_EQ(le32(16), 2u);
+  EXPECT_EQ(le32(20), 96u);
+  EXPECT_EQ(le32(24), 0x80000002u) << "type Loop, state Normal";
+  EXPECT_EQ(le32(28), 1u) << "one frame, current frame 0";
+  EXPECT_EQ(le32(36), 100u);
+  EXPECT_EQ(Uint8(block[64 + 4]), 32) << "bits per pixel of the sheet";
+}
+
+TEST_F(SpriteTest, LoadAndSaveFailuresLeaveEverythingAsItWas) {
+  ASSERT_EQ(CreateSprite(), 2);
+  EXPECT_EQ(sprite_->Save("types.dpf", "SPRITES"), 1) << "seven characters fit";
+  EXPECT_EQ(sprite_->Save("types.dpf", "SPRITES8"), 0);
+  EXPECT_TRUE(Contains(LogText(), "[CSprite->Save('types.dpf','SPRITES8')] Error: block type longer than 7 characters.\n"));
+  EXPECT_EQ(sprite_->Save(nullptr, "SPR"), 0);
+
+  Tessarix_CSprite other;
+  EXPECT_EQ(other.Load("types.dpf", "nobody", "SPRITES"), 0);
+  EXPECT_EQ(other.Load("missing.dpf", "hero", "SPRITES"), 0);
+  EXPECT_EQ(other.Load(nullptr, "hero", "SPRITES"), 0);
+  EXPECT_EQ(other.Load("types.dpf", nullptr, "SPRITES"), 0);
+  EXPECT_EQ(other.GetSurface(), nullptr);
+  EXPECT_EQ(other.Load("types.dpf", "hero", "SPRITES"), 2) << "still empty, so it can load afterwards";
+}
+
+TEST_F(SpriteTest, BlockThatDisagreesWithItsSizesIsRefused) {
+  ASSERT_EQ(CreateSprite(), 2);
+  ASSERT_EQ(sprite_->Save("good.dpf", "SPR"), 1);
+  const std::string good = ReadBlock("good.dpf", "SPR", "hero");
+  ASSERT_FALSE(good.empty());
+  constexpr size_t kSecondRecord = 40, kFormat = 64;
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  std::vector<Case> cases = {
+      {"short-pixels", good.substr(0, good.size() - 4)},
+      {"long-pixels", good + std::string(4, '\0')},
+      {"header-only", good.substr(0, 20)},
+      {"table-cut", good.substr(0, kSecondRecord + 6)},
+  };
+  auto changed = [&](const char* name, auto change) {
+    std::string bytes = good;
+    change(bytes);
+    cases.push_back({name, bytes});
+  };
+  changed("too-many-frames", [](std::string& b) { PutLE16(b, kSecondRecord + 4, 4); });
+  changed("frame-past-end", [](std::string& b) { PutLE16(b, kSecondRecord + 6, 4); });
+  changed("huge-count", [](std::string& b) { PutLE32(b, 16, 0x7FFFFFFF); });
+  changed("no-animations", [](std::string& b) { PutLE32(b, 16, 0); });
+  changed("zero-width", [](std::string& b) { PutLE32(b, 0, 0); });
+  changed("negative-height", [](std::string& b) { PutLE32(b, 4, 0xFFFFFFE0u); });
+  changed("narrow-sheet", [](std::string& b) { PutLE32(b, 20, 16); });
+  changed("palette-depth", [](std::string& b) { b[kFormat + 4] = 8; });
+
+  for (const Case& each : cases) {
+    ASSERT_TRUE(AddBlock("bad.dpf", "SPR", each.name, each.bytes)) << each.name;
+    Tessarix_CSprite sprite;
+    EXPECT_EQ(sprite.Load("bad.dpf", each.name, "SPR"), 0) << each.name;
+    EXPECT_EQ(sprite.GetSurface(), nullptr) << each.name;
+    EXPECT_TRUE(Contains(LogText(), std::string(" \xB7 [CSprite->Load('bad.dpf','") + each.name +
+                                        "','SPR')] Error: sprite block is damaged.\n"))
+        << each.name;
+  }
+}
+
+TEST_F(SpriteTest, AlphaChannelSheetSurvivesThePackage) {
+  Surface rgba(SDL_CreateRGBSurface(SDL_SWSURFACE, 32, 32, 32, 0xFF000000, 0xFF0000, 0xFF00, 0xFF));
+  SDL_FillRect(rgba.get(), nullptr, 0x00000000);
+  SDL_Rect square = {4, 4, 8, 8};
+  SDL_FillRect(rgba.get(), &square, 0xFF000080);
+  ASSERT_EQ(sprite_->Create(rgba.get(), "ghost", 32, 32), 1);
+  ASSERT_EQ(sprite_->Save("alpha.dpf", "SPR"), 1);
+  Tessarix_CSprite loaded;
+  ASSERT_EQ(loaded.Load("alpha.dpf", "ghost", "SPR"), 1);
+  EXPECT_NE(loaded.GetSurface()->format->Amask, 0u);
+  EXPECT_EQ(loaded.IInternal->perPixelAlpha, 1);
+  EXPECT_TRUE(Contains(LogText(), " \xB7 [CSprite->Load('alpha.dpf','ghost')] Info: surface with alpha per pixel "
+                                  "loaded, it could slow down your graphics system.\n"));
+}
