@@ -447,7 +447,7 @@ void Tessarix_CFont::PutStringXCenter(SDL_Surface* destination, int y, const cha
 // Draws a text centred down the destination.
 void Tessarix_CFont::PutStringYCenter(SDL_Surface* destination, int x, const char* text, SDL_Rect* clip) {
   if (!IInternal->created || !destination || !text) return;
-  PutString(destination, x, destination->h / 2 - IInternal->surface.get()->h / 2, text, clip);
+  PutString(destination, x, destination->h / 2 - IInternal->surface->h / 2, text, clip);
 }
 
 // Width in pixels of a text (its first 255 characters).

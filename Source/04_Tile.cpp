@@ -232,7 +232,7 @@ void Tessarix_CTile::SetPosition(int x, int y) {
 void Tessarix_CTile::SetColorKey(char red, char green, char blue) {
   scInternalTile& tile = *IInternal;
   if (!tile.created) return;
-  const Uint32 key = SDL_MapRGB(tile.surface.get()->format, static_cast<Uint8>(red), static_cast<Uint8>(green),
+  const Uint32 key = SDL_MapRGB(tile.surface->format, static_cast<Uint8>(red), static_cast<Uint8>(green),
                                 static_cast<Uint8>(blue));
   tile.colorKey = static_cast<int>(key);
   if (!tile.perPixelAlpha) SDL_SetColorKey(tile.surface.get(), kColorKeyFlags, key);
