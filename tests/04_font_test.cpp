@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "package_blocks.h"
 #include "tsx_test.h"
 
 namespace {
@@ -394,6 +395,90 @@ TEST_F(FontTest, InfoDescribesTheFont) {
   }
 }
 
+TEST_F(FontTest, SaveAndLoadGiveTheSameAdvances) {
+  std::remove("fonts.dpf");
+  Tessarix_CFont original;
+  MakeFont(original);
+  ASSERT_EQ(original.Save("fonts.dpf", "InfoFont"), 1);
+  EXPECT_EQ(original.Save("fonts.dpf", "InfoFont"), 0) << "a block of that name is not replaced";
+
+  Tessarix_CFont loaded;
+  ASSERT_EQ(loaded.Load("fonts.dpf", "InfoFont"), 1);
+  for (char c = '!'; c <= '~'; ++c) {
+    const char text[] = {c, ' ', c, '\0'};
+    ASSERT_EQ(loaded.StringWidth(text), original.StringWidth(text)) << c;
+  }
+  Surface canvas(Canvas());
+  loaded.PutString(canvas, 10, 5, "D");
+  EXPECT_EQ(PixelAt(canvas, 11, 5), InkOf(canvas->format, 'D' - '!'));
+  loaded.Info();
+  EXPECT_NE(LogText().find("\n \xB7 Font information of 'InfoFont':\n"), std::string::npos);
+
+  EXPECT_EQ(loaded.Load("fonts.dpf", "InfoFont"), 0);
+  EXPECT_NE(LogText().find(" \xB7 [CFont->Load(fonts.dpf,InfoFont)] Warning: font already exists. Aborting the "
+                           "creation of new one.\n"),
+            std::string::npos);
+}
+
+TEST_F(FontTest, FontWithColouredBackgroundCannotComeBackFromThePackage) {
+  std::remove("fonts.dpf");
+  BitmapShape shape;
+  shape.background[2] = 90;
+  Tessarix_CFont original, loaded;
+  MakeFont(original, shape);
+  ASSERT_EQ(original.Save("fonts.dpf", "Azul"), 1);
+  EXPECT_EQ(loaded.Load("fonts.dpf", "Azul"), 0);
+  EXPECT_EQ(loaded.GetSurface(), nullptr);
+  EXPECT_NE(LogText().find(" \xB7 [CFont::Load(fonts.dpf,Azul)] Error: internal failure (255).\n"), std::string::npos);
+}
+
+TEST_F(FontTest, LoadOfMissingFontLogsNotFound) {
+  std::remove("fonts.dpf");
+  Tessarix_CFont saved, font;
+  MakeFont(saved);
+  ASSERT_EQ(saved.Save("fonts.dpf", "InfoFont"), 1);
+  EXPECT_EQ(font.Load("fonts.dpf", "OtraFont"), 0);
+  EXPECT_NE(LogText().find(" \xB7 [CFont::Load(fonts.dpf,OtraFont)] Error: font not found\n"), std::string::npos);
+  const std::string longName(40, 'f');
+  EXPECT_EQ(font.Load("fonts.dpf", longName.c_str()), 0);
+  EXPECT_EQ(font.Load("missing.dpf", "InfoFont"), 0);
+  EXPECT_EQ(font.Load(nullptr, "InfoFont"), 0);
+  EXPECT_EQ(font.GetSurface(), nullptr);
+}
+
+TEST_F(FontTest, DamagedFontBlocksFailCleanly) {
+  std::remove("damaged.dpf");
+  const std::string rgb = tsx::test::PixelFormatRecord(32, 0xFF0000, 0xFF00, 0xFF, 0);
+  auto fontBlock = [](int width, int height, const std::string& record, std::size_t pixelBytes) {
+    std::string block;
+    tsx::test::AppendLE32(block, static_cast<Uint32>(width));
+    tsx::test::AppendLE32(block, static_cast<Uint32>(height));
+    return block + record + std::string(pixelBytes, '\0');
+  };
+  struct Case {
+    const char* name;
+    std::string block;
+  };
+  const Case cases[] = {
+      {"short", std::string(20, '\1')},
+      {"header_only", fontBlock(4, 2, rgb, 0).substr(0, 47)},
+      {"area_too_small", fontBlock(200, 9, rgb, 200 * 4 * 9 - 1)},
+      {"negative_height", fontBlock(200, -9, rgb, 64)},
+      {"huge_width", fontBlock(1 << 30, 1, rgb, 64)},
+      {"palette", fontBlock(4, 2, tsx::test::PixelFormatRecord(8, 0, 0, 0, 0), 8)},
+  };
+  for (const Case& c : cases) ASSERT_TRUE(tsx::test::AddRawBlock("damaged.dpf", c.name, "FONT", c.block)) << c.name;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tessarix_CFont font;
+    EXPECT_EQ(font.Load("damaged.dpf", c.name), 0);
+    EXPECT_EQ(font.GetSurface(), nullptr);
+    EXPECT_NE(LogText().find(std::string(" \xB7 [CFont::Load(damaged.dpf,") + c.name +
+                             ")] Error: the font block is damaged.\n"),
+              std::string::npos);
+  }
+}
+
 TEST_F(FontTest, FontsCountThemselvesAndQuitReportsLeftovers) {
   const int before = Tessarix.iNFonts;
   auto* left = new Tessarix_CFont;
@@ -407,6 +492,16 @@ TEST_F(FontTest, FontsCountThemselvesAndQuitReportsLeftovers) {
             std::string::npos);
   delete left;
   EXPECT_EQ(Tessarix.iNFonts, before);
+}
+
+TEST_F(FontTest, QuitIsSilentWhenEveryFontWasDeleted) {
+  {
+    Tessarix_CFont font;
+    MakeFont(font);
+  }
+  Tessarix.Quit();
+  EXPECT_EQ(Tessarix.iNFonts, 0);
+  EXPECT_EQ(LogText().find("[CFonts] Warning!"), std::string::npos);
 }
 
 }  // namespace

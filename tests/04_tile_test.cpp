@@ -5,11 +5,13 @@
 #include <string>
 
 #include "internal/tile.h"
+#include "package_blocks.h"
 #include "tsx_test.h"
 
 namespace {
 
 using tsx::test::EngineTest;
+using tsx::test::AppendLE32;
 using tsx::test::LogText;
 
 constexpr Uint32 kCanvasColour = 0x102030;
@@ -319,6 +321,144 @@ TEST_F(TileTest, InfoDescribesTheTile) {
   }
 }
 
+// A tile block: the six leading integers, a pixel format record and the pixel area.
+std::string TileBlock(int width, int height, int tileSetFlag, int tileSize, const std::string& record,
+                      const std::string& pixels) {
+  std::string block;
+  for (int field : {width, height, 7, 9, tileSetFlag, tileSize}) AppendLE32(block, static_cast<Uint32>(field));
+  return block + record + pixels;
+}
+
+TEST_F(TileTest, SaveAndLoadRestorePositionGridKeyAndAlpha) {
+  std::remove("tiles.dpf");
+  Surface image(TileSetImage());
+  {
+    Tessarix_CTile original;
+    ASSERT_EQ(original.Create(image, "bloques"), 1);
+    original.SetPosition(12, -34);
+    ASSERT_EQ(original.SetTileSet(1, 32), 1);
+    original.SetColorKey(static_cast<int>(BlockColour(2)));
+    original.SetAlpha(128);
+    ASSERT_EQ(original.Save("tiles.dpf", "TILE"), 1);
+    EXPECT_EQ(original.Save("tiles.dpf", "TILE"), 0) << "a block of that name and type is not replaced";
+    EXPECT_EQ(original.Save("tiles.dpf", "TILB"), 1);
+  }
+  Tessarix_CTile loaded;
+  ASSERT_EQ(loaded.Load("tiles.dpf", "bloques", "TILE"), 1);
+  EXPECT_STREQ(loaded.GetName(), "bloques");
+  EXPECT_EQ(loaded.GetPosX(), 12);
+  EXPECT_EQ(loaded.GetPosY(), -34);
+  EXPECT_EQ(loaded.GetOffset(), 32);
+  EXPECT_EQ(loaded.GetSizeX(), 96);
+  const SDL_Surface* surface = loaded.GetSurface();
+  EXPECT_TRUE(surface->flags & SDL_SRCCOLORKEY);
+  EXPECT_EQ(surface->format->colorkey, BlockColour(2));
+  EXPECT_TRUE(surface->flags & SDL_SRCALPHA);
+  EXPECT_EQ(surface->format->alpha, 128);
+
+  loaded.SetAlpha(255);
+  loaded.SetPosition(0, 0);
+  Surface canvas(Canvas());
+  ASSERT_EQ(loaded.Draw(canvas, 5), 1);
+  EXPECT_EQ(PixelAt(canvas, 0, 0), BlockColour(5));
+  Surface keyed(Canvas());
+  ASSERT_EQ(loaded.Draw(keyed, 2), 1);
+  EXPECT_EQ(PixelAt(keyed, 0, 0), kCanvasColour);
+}
+
+TEST_F(TileTest, AlphaChannelSurvivesThePackage) {
+  std::remove("tiles.dpf");
+  Surface image(NewSurface(2, 1, 32, true));
+  SDL_LockSurface(image);
+  static_cast<Uint32*>(image->pixels)[0] = 0xFFFF0000;
+  static_cast<Uint32*>(image->pixels)[1] = 0x00FF0000;
+  SDL_UnlockSurface(image);
+  Tessarix_CTile original, loaded;
+  ASSERT_EQ(original.Create(image, "canal"), 1);
+  ASSERT_EQ(original.Save("tiles.dpf", "TILE"), 1);
+  ASSERT_EQ(loaded.Load("tiles.dpf", "canal", "TILE"), 1);
+  EXPECT_NE(LogText().find(" \xB7 [CTile->Load('tiles.dpf','canal')] Info: surface with alpha per pixel loaded, it "
+                           "could slow down your graphics system.\n"),
+            std::string::npos);
+  Surface canvas(Canvas());
+  loaded.Draw(canvas, 0);
+  EXPECT_EQ(PixelAt(canvas, 0, 0), 0xFF0000u);
+  EXPECT_EQ(PixelAt(canvas, 1, 0), kCanvasColour);
+}
+
+TEST_F(TileTest, LoadOfMissingBlockOrPackageGivesZero) {
+  std::remove("tiles.dpf");
+  Tessarix_CTile tile;
+  EXPECT_EQ(tile.Load("missing.dpf", "suelo", "TILE"), 0);
+  EXPECT_EQ(tile.Load(nullptr, "suelo", "TILE"), 0);
+  Surface image(TileSetImage());
+  Tessarix_CTile saved;
+  ASSERT_EQ(saved.Create(image, "suelo"), 1);
+  ASSERT_EQ(saved.Save("tiles.dpf", "TILE"), 1);
+  EXPECT_EQ(tile.Load("tiles.dpf", "suelo", "TILB"), 0);
+  EXPECT_EQ(tile.Load("tiles.dpf", "muro", "TILE"), 0);
+  const std::string longName(40, 's');
+  EXPECT_EQ(tile.Load("tiles.dpf", longName.c_str(), "TILE"), 0);
+  EXPECT_EQ(tile.GetSurface(), nullptr);
+  EXPECT_EQ(tile.Load("tiles.dpf", "suelo", "TILE"), 1);
+}
+
+TEST_F(TileTest, DamagedBlocksFailCleanly) {
+  std::remove("damaged.dpf");
+  const std::string rgb = tsx::test::PixelFormatRecord(32, 0xFF0000, 0xFF00, 0xFF, 0);
+  const std::string pixels4x2(4 * 4 * 2, '\x55');
+  struct Case {
+    const char* name;
+    std::string block;
+  };
+  const Case cases[] = {
+      {"short", std::string(10, '\1')},
+      {"no_pixels", TileBlock(4, 2, 0, 0, rgb, "").substr(0, 63)},
+      {"area_too_small", TileBlock(4, 2, 0, 0, rgb, pixels4x2.substr(0, 31))},
+      {"negative_width", TileBlock(-4, 2, 0, 0, rgb, pixels4x2)},
+      {"zero_height", TileBlock(4, 0, 0, 0, rgb, pixels4x2)},
+      {"huge_width", TileBlock(100000, 1, 0, 0, rgb, pixels4x2)},
+      {"huge_height", TileBlock(1, 0x7FFFFFFF, 0, 0, rgb, pixels4x2)},
+      {"pitch_overflow", TileBlock(0x40000001, 1, 0, 0, rgb, pixels4x2)},
+      {"palette", TileBlock(4, 2, 0, 0, tsx::test::PixelFormatRecord(8, 0, 0, 0, 0), pixels4x2)},
+      {"no_depth", TileBlock(4, 2, 0, 0, tsx::test::PixelFormatRecord(0, 0, 0, 0, 0), pixels4x2)},
+      {"masks_outside_depth", TileBlock(4, 2, 0, 0, tsx::test::PixelFormatRecord(16, 0xFF0000, 0xFF00, 0xFF, 0),
+                                        pixels4x2)},
+  };
+  for (const Case& c : cases) ASSERT_TRUE(tsx::test::AddRawBlock("damaged.dpf", c.name, "TILE", c.block)) << c.name;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tessarix_CTile tile;
+    EXPECT_EQ(tile.Load("damaged.dpf", c.name, "TILE"), 0);
+    EXPECT_EQ(tile.GetSurface(), nullptr);
+    EXPECT_EQ(tile.Draw(nullptr, 1), 0);
+    EXPECT_NE(LogText().find(std::string(" \xB7 [CTile->Load('damaged.dpf','") + c.name +
+                             "','TILE')] Error: the tile block is damaged.\n"),
+              std::string::npos);
+  }
+}
+
+TEST_F(TileTest, StoredRowsWithPaddingAreReadRowByRow) {
+  std::remove("padded.dpf");
+  // Two rows of three 32-bit pixels saved with a pitch of 16 bytes (one pixel of padding).
+  std::string pixels;
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 3; ++x) AppendLE32(pixels, 0x010000u * Uint32(10 * y + x + 1));
+    AppendLE32(pixels, 0xDEADBEEF);
+  }
+  const std::string record = tsx::test::PixelFormatRecord(32, 0xFF0000, 0xFF00, 0xFF, 0);
+  ASSERT_TRUE(tsx::test::AddRawBlock("padded.dpf", "relleno", "TILE", TileBlock(3, 2, 1, 1, record, pixels)));
+  Tessarix_CTile tile;
+  ASSERT_EQ(tile.Load("padded.dpf", "relleno", "TILE"), 1);
+  EXPECT_EQ(tile.GetPosX(), 7);
+  EXPECT_EQ(tile.GetPosY(), 9);
+  EXPECT_EQ(tile.GetOffset(), 1);
+  tile.SetPosition(0, 0);
+  Surface canvas(Canvas());
+  ASSERT_EQ(tile.Draw(canvas, 6), 1);
+  EXPECT_EQ(PixelAt(canvas, 0, 0), 0x010000u * 13);
+}
+
 TEST_F(TileTest, QuitReportsTilesLeftAlive) {
   auto* first = new Tessarix_CTile;
   auto* second = new Tessarix_CTile;
@@ -333,6 +473,18 @@ TEST_F(TileTest, QuitReportsTilesLeftAlive) {
   delete first;
   delete second;
   EXPECT_EQ(Tessarix.iNTiles, 0);
+}
+
+TEST_F(TileTest, QuitIsSilentWhenEveryTileWasDeleted) {
+  {
+    Tessarix_CTile tile;
+    Surface image(NewSurface(8, 8));
+    ASSERT_EQ(tile.Create(image, "efimera"), 1);
+    EXPECT_EQ(Tessarix.iNTiles, 1);
+  }
+  Tessarix.Quit();
+  EXPECT_EQ(Tessarix.iNTiles, 0);
+  EXPECT_EQ(LogText().find("[CTiles] Warning!"), std::string::npos);
 }
 
 }  // namespace
