@@ -28,6 +28,8 @@ class SpriteTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    for (const char* package : {"sprites.dpf", "layout.dpf", "types.dpf", "good.dpf", "bad.dpf", "alpha.dpf"})
+      std::remove(package);  // packages left by an earlier run
     sheet_ = TwoRowSheet();
     sprite_ = std::make_unique<Tessarix_CSprite>();
   }
