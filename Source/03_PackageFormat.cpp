@@ -39,7 +39,7 @@ constexpr std::uint32_t kPolynomialOne = 0x80000000u;  // x^0 in reflected order
 
 constexpr std::size_t kFirstScanRead = kBlockPrefixSize;
 constexpr std::size_t kScanChunk = 64 * 1024;
-constexpr std::size_t kCrcChunk = 1024 * 1024;
+constexpr long long kCrcChunk = 1024 * 1024;
 
 // Value of one hexadecimal digit, or -1.
 constexpr int HexDigit(char c) {
@@ -331,7 +331,9 @@ std::uint32_t Crc32AfterChange(std::uint32_t areaCrc, const unsigned char* oldBy
 
 // CRC-32 of a file from an offset to its end, read in large pieces.
 bool Crc32OfFile(int descriptor, long long from, std::uint32_t* crc) {
-  std::vector<unsigned char> chunk(kCrcChunk);
+  long long length = 0, modified = 0;
+  if (!platform::FileStamp(descriptor, &length, &modified)) return false;
+  std::vector<unsigned char> chunk(static_cast<std::size_t>(std::clamp<long long>(length - from, 1, kCrcChunk)));
   std::uint32_t value = 0;
   for (long long at = from;;) {
     const long long got = platform::ReadAt(descriptor, at, chunk.data(), chunk.size());
