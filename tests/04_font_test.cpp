@@ -108,6 +108,13 @@ SDL_Surface* FontBitmap(const BitmapShape& shape = {}) {
 // Advance of a character in the test bitmaps: its width plus one pixel of spacing.
 int AdvanceOf(char character) { return GlyphWidth(character - '!') + 1; }
 
+// Width of a text in the test fonts: a space is as wide as 'a' (the first stand-in).
+int WidthOf(const char* text) {
+  int width = 0;
+  for (const char* c = text; *c; ++c) width += *c == ' ' ? AdvanceOf('a') : AdvanceOf(*c);
+  return width;
+}
+
 class FontTest : public EngineTest {
  protected:
   // A made font from the standard marked bitmap.
@@ -132,13 +139,39 @@ TEST_F(FontTest, MarkedAndUnmarkedBitmapsMakeTheSameFont) {
   MakeFont(unmarked, plain);
   for (const char* text : {"a", "A", "~", "!", "Hello, world!", "|"}) {
     SCOPED_TRACE(text);
-    int expected = 0;
-    for (const char* c = text; *c; ++c) expected += *c == ' ' ? AdvanceOf('a') : AdvanceOf(*c);
-    EXPECT_EQ(marked.StringWidth(text), expected);
-    EXPECT_EQ(unmarked.StringWidth(text), expected);
+    EXPECT_EQ(marked.StringWidth(text), WidthOf(text));
+    EXPECT_EQ(unmarked.StringWidth(text), WidthOf(text));
   }
   ASSERT_NE(marked.GetSurface(), nullptr);
   EXPECT_EQ(marked.GetSurface()->h, kGlyphHeight + 1);
+}
+
+TEST_F(FontTest, BitmapsOfEveryDepthMakeTheSameFont) {
+  Surface reference(FontBitmap());
+  BitmapShape plain;
+  plain.marked = false;
+  Surface unmarked(FontBitmap(plain));
+  struct Depth {
+    int bits;
+    Uint32 rmask, gmask, bmask;
+  };
+  for (const Depth& depth : {Depth{16, 0xF800, 0x07E0, 0x001F}, Depth{24, 0xFF0000, 0x00FF00, 0x0000FF}}) {
+    for (SDL_Surface* source : {reference.surface, unmarked.surface}) {
+      SCOPED_TRACE(depth.bits);
+      Surface target(SDL_CreateRGBSurface(SDL_SWSURFACE, source->w, source->h, depth.bits, depth.rmask, depth.gmask,
+                                          depth.bmask, 0));
+      SDL_BlitSurface(source, nullptr, target, nullptr);
+      Tessarix_CFont font;
+      ASSERT_EQ(font.Create(target), Tessarix_CFont::kCreated);
+      EXPECT_EQ(font.StringWidth("Hello, world!"), WidthOf("Hello, world!"));
+      Surface canvas(Canvas());
+      font.PutString(canvas, 10, 5, "D");
+      Uint8 red, green, blue;
+      SDL_GetRGB(PixelAt(canvas, 11, 5), canvas->format, &red, &green, &blue);
+      EXPECT_NEAR(green, 100, 4);
+      EXPECT_EQ(PixelAt(canvas, 10, 5), 0x203040u);
+    }
+  }
 }
 
 TEST_F(FontTest, CreateReportsWhatIsWrongWithTheBitmap) {
