@@ -19,6 +19,7 @@
 #include "internal/checksum.h"
 #include "internal/clock.h"
 #include "internal/dpf.h"
+#include "internal/main.h"
 #include "platform/platform.h"
 #include "tessarix.h"
 
@@ -38,8 +39,7 @@ constexpr char kCompactTemporaryName[] = "dpf.tmp";
 
 // Log texts, one per message, with their levels.
 namespace msg {
-constexpr char kCreated[] = " \xB7 [IStuffDPF] Interfaz created.\n";
-constexpr char kDeleted[] = " \xB7 [IStuffDPF] Interfaz deleted.\n";
+constexpr char kLifecycle[] = " \xB7 [IStuffDPF] %s\n";  // with the shared created/deleted text
 constexpr char kOpenError[] = " \xB7 [IStuffDPF->Open('%s')] Error: %s\n";
 constexpr char kOpenNotDpf[] = " \xB7 [IStuffDPF->Open('%s')] Error: it is not a valid DPF.\n";
 constexpr char kOpenUpdated[] = " \xB7 [IStuffDPF->Open('%s')] Info: the given DPF was updated from v3.0 to v4.0.\n";
@@ -468,14 +468,14 @@ Tessarix_IStuffDPF::Tessarix_IStuffDPF() : IInternal(new scInternalStuffDPF) {
   } while (IInternal->handleCounter == 0);
   KeyWithPackageKey(IInternal->headerCipher);
   KeyWithPackageKey(IInternal->passwordCipher);
-  ILogSystem.Msg(5, msg::kCreated);
+  ILogSystem.Msg(5, msg::kLifecycle, tsx::text::kInterfaceCreated);
 }
 
 // Frees the package manager.
 Tessarix_IStuffDPF::~Tessarix_IStuffDPF() {
   delete IInternal;
   IInternal = nullptr;
-  ILogSystem.Msg(5, msg::kDeleted);
+  ILogSystem.Msg(5, msg::kLifecycle, tsx::text::kInterfaceDeleted);
 }
 
 // Writes a new, empty package at that path and opens it: its handle, -1 when the file

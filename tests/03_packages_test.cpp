@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "dpf_files.h"
@@ -52,6 +55,22 @@ class PackageTest : public tsx::test::EngineTest {
 
   // True when the log holds that text.
   static bool Logged(const std::string& text) { return LogText().find(text) != std::string::npos; }
+};
+
+// Caps the size of every file this process writes while it lives (writes beyond fail).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limited = saved_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+ private:
+  rlimit saved_{};
 };
 
 // Data that compresses but is not trivial.
@@ -584,4 +603,36 @@ TEST_F(PackageTest, ManyBlocksKeepTheCheckValueAndLoadByName) {
     EXPECT_EQ(Load(reopened, "DAT", name.c_str()), i % 7 == 0 ? std::string() : Pattern(100 + 37 * i, i + 1)) << i;
   }
   IStuffDPF->Close(reopened);
+}
+
+TEST_F(PackageTest, AFailedWriteLeavesThePackageAsItWas) {
+  const int handle = CreatePackage("full.dpf");
+  Add(handle, "small", "T", 1, "small block");
+  const std::string before = ReadFile("full.dpf");
+  std::string big = Pattern(300 * 1024, 29);
+  DPF_BlockData record = Block("big", "T", TSX_DPF_METHOD_STORED, big);
+  {
+    FileSizeLimit limit(200 * 1024);
+    EXPECT_EQ(IStuffDPF->AddData(handle, &record), 0);
+    EXPECT_EQ(IStuffDPF->Protect("full.dpf", "password", 8), 1);  // small enough to fit
+    std::remove("full_secure.dpf");
+  }
+  EXPECT_TRUE(Logged("[IStuffDPF->AddData(" + std::to_string(handle) +
+                     ",'big')] Error: it was not possible to access to the DPF.\n"));
+  EXPECT_EQ(ReadFile("full.dpf"), before);
+  EXPECT_EQ(Load(handle, "T", "small"), "small block");
+  EXPECT_EQ(Load(handle, "T", "big"), "");
+  Add(handle, "big", "T", 1, big);  // and it still takes blocks
+  EXPECT_EQ(Load(handle, "T", "big"), big);
+  IStuffDPF->Close(handle);
+
+  // Copies that cannot be written whole are removed; the package stays.
+  const std::string grown = ReadFile("full.dpf");
+  {
+    FileSizeLimit limit(200 * 1024);
+    EXPECT_EQ(IStuffDPF->Protect("full.dpf", "password", 8), 0);
+  }
+  EXPECT_TRUE(Logged("[IStuffDPF->Protect('full.dpf')] Error: protect process has failed. Try to compact the source DPF.\n"));
+  EXPECT_FALSE(tsx::platform::FileExists("full_secure.dpf"));
+  EXPECT_EQ(ReadFile("full.dpf"), grown);
 }
