@@ -7,6 +7,7 @@
 // Build settings: none.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -51,6 +52,9 @@ void CopyName(char (&field)[scInternalTile::kNameSize], const char* name) {
 int BlockInt(const Uint8* block, std::size_t offset) {
   return static_cast<int>(tsx::pixelformat::GetLE32(block + offset));
 }
+
+// True when a position can be an SDL_Rect coordinate.
+bool FitsRectCoordinate(int value) { return value >= INT16_MIN && value <= INT16_MAX; }
 
 // True when the tile's own copy of an image carries an alpha channel: SDL's copy of such
 // a surface reports a per-surface alpha of 0.
@@ -304,6 +308,8 @@ int Tessarix_CTile::Draw(SDL_Surface* destination, int number) {
     source.w = static_cast<Uint16>(tile.width / tile.tilesAcross);
     source.h = static_cast<Uint16>(tile.height / tile.tilesDown);
   }
+  // SDL places rectangles with 16-bit coordinates; a tile beyond them lies off every surface.
+  if (!FitsRectCoordinate(tile.x) || !FitsRectCoordinate(tile.y)) return 1;
   SDL_Rect target = {static_cast<Sint16>(tile.x), static_cast<Sint16>(tile.y), source.w, source.h};
   tsx::CursorGuard guard(destination, &target);
   tsx::recovery::Blit(tile.surface.get(), &source, destination, &target, tile.pixelBackup);

@@ -190,6 +190,18 @@ TEST_F(TileTest, DrawWithoutDestinationGoesToTheScreen) {
   EXPECT_EQ(empty.Draw(nullptr, 0), 0);
 }
 
+TEST_F(TileTest, PositionBeyondSdlCoordinatesDrawsNothing) {
+  Tessarix_CTile tile;
+  Surface image(TileSetImage());
+  ASSERT_EQ(tile.Create(image, "bloques"), 1);
+  for (const auto& position : {std::pair<int, int>{65536 + 10, 20}, {10, -65536 + 20}}) {
+    tile.SetPosition(position.first, position.second);
+    Surface canvas(Canvas());
+    tile.Draw(canvas, 0);
+    EXPECT_EQ(PixelAt(canvas, 10, 20), kCanvasColour) << position.first << "," << position.second;
+  }
+}
+
 TEST_F(TileTest, ColourKeyZeroIsOffButBlackByComponentsIsKeyed) {
   Surface image(NewSurface(4, 1));
   SDL_FillRect(image, nullptr, 0x000000);
