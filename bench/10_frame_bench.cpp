@@ -30,6 +30,7 @@ struct Game {
   bool ready = false;
 };
 
+// The game, started on first use; `ready` tells whether that worked.
 Game& TheGame() {
   static Game game;
   if (game.ready) return game;
@@ -71,6 +72,7 @@ void Blit(SDL_Surface* source, int sx, int sy, int w, int h, int x, int y) {
   SDL_BlitSurface(source, &from, Tessarix.screen, &to);
 }
 
+// The game's own drawing of one frame, as RenderInGame does it, and the flip.
 void BM_GameFrame(benchmark::State& state) {
   Game& game = TheGame();
   if (!game.ready) return state.SkipWithError("could not start the game (is the data built?)");

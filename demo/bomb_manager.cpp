@@ -44,6 +44,30 @@ bool Loads(const char* package, Names... names) {
 
 }  // namespace
 
+// ---- Internal helpers (members) -------------------------------------------
+
+// True when another bomb's flames still cover that cell.
+bool BombManager::IsStillBurning(int index, int exceptSlot) const {
+  for (int slot = 0; slot < TOTAL_BOMS; ++slot) {
+    const Bomb* bomb = bombs[size_t(slot)].get();
+    if (!bomb || slot == exceptSlot || bomb->GetState() != EXPLODING) continue;
+    bool covered = false;
+    ForEachFlame(*bomb, [&](const Bomb::TildeExplosion& flame) { covered = covered || IndexOf(flame) == index; });
+    if (covered) return true;
+  }
+  return false;
+}
+
+// Puts out the finished bomb's flames (where no other explosion burns) and frees its slot.
+void BombManager::EndExplosion(Map* map, int slot) {
+  ForEachFlame(*bombs[size_t(slot)], [&](const Bomb::TildeExplosion& flame) {
+    const int index = IndexOf(flame);
+    Tile* cell = map->GetTile(index);
+    if (cell && !IsStillBurning(index, slot)) cell->ChangeName(TILE_SUELO);
+  });
+  bombs[size_t(slot)].reset();
+}
+
 // ---- Public interface ----------------------------------------------------
 
 // All 48 slots free.
@@ -155,28 +179,4 @@ bool BombManager::CheckResources(const char* package, std::string* error) {
                                                                                  : nullptr;
   if (missing && error) *error = std::string(missing) + " could not be loaded from package '" + package + "'";
   return missing == nullptr;
-}
-
-// ---- Internal helpers ----------------------------------------------------
-
-// True when another bomb's flames still cover that cell.
-bool BombManager::IsStillBurning(int index, int exceptSlot) const {
-  for (int slot = 0; slot < TOTAL_BOMS; ++slot) {
-    const Bomb* bomb = bombs[size_t(slot)].get();
-    if (!bomb || slot == exceptSlot || bomb->GetState() != EXPLODING) continue;
-    bool covered = false;
-    ForEachFlame(*bomb, [&](const Bomb::TildeExplosion& flame) { covered = covered || IndexOf(flame) == index; });
-    if (covered) return true;
-  }
-  return false;
-}
-
-// Puts out the finished bomb's flames (where no other explosion burns) and frees its slot.
-void BombManager::EndExplosion(Map* map, int slot) {
-  ForEachFlame(*bombs[size_t(slot)], [&](const Bomb::TildeExplosion& flame) {
-    const int index = IndexOf(flame);
-    Tile* cell = map->GetTile(index);
-    if (cell && !IsStillBurning(index, slot)) cell->ChangeName(TILE_SUELO);
-  });
-  bombs[size_t(slot)].reset();
 }

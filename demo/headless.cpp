@@ -47,6 +47,7 @@ constexpr NamedKey kNamedKeys[] = {
 };
 constexpr int kLargestFrame = 10000000;
 
+// The dump's name of a player state.
 const char* StateName(PlayerState state) {
   switch (state) {
     case NORMAL: return "NORMAL";
@@ -57,6 +58,7 @@ const char* StateName(PlayerState state) {
   return "?";
 }
 
+// The dump's name of a bomb state.
 const char* StateName(BombState state) {
   switch (state) {
     case TICKING: return "TICKING";
@@ -95,6 +97,21 @@ bool WriteText(const std::string& path, const std::string& text) {
 }
 
 }  // namespace
+
+// ---- Internal helpers (members) -------------------------------------------
+
+// Pushes the scripted keys of that logic frame into SDL's event queue.
+void HeadlessDriver::QueueKeys(int frame) {
+  while (nextEvent < options.script.size() && options.script[nextEvent].frame <= frame) {
+    const ScriptEvent& scripted = options.script[nextEvent++];
+    SDL_Event event{};
+    event.type = scripted.press ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.type = event.type;
+    event.key.state = scripted.press ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = scripted.key;
+    SDL_PushEvent(&event);
+  }
+}
 
 // ---- Public interface ----------------------------------------------------
 
@@ -249,19 +266,4 @@ bool HeadlessDriver::AfterRender(int frame, const std::function<std::string()>& 
   now += kFrameMilliseconds;
   if (!finished) QueueKeys(frame + 1);
   return written;
-}
-
-// ---- Internal helpers ----------------------------------------------------
-
-// Pushes the scripted keys of that logic frame into SDL's event queue.
-void HeadlessDriver::QueueKeys(int frame) {
-  while (nextEvent < options.script.size() && options.script[nextEvent].frame <= frame) {
-    const ScriptEvent& scripted = options.script[nextEvent++];
-    SDL_Event event{};
-    event.type = scripted.press ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.type = event.type;
-    event.key.state = scripted.press ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = scripted.key;
-    SDL_PushEvent(&event);
-  }
 }

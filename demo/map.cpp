@@ -35,6 +35,15 @@ std::unique_ptr<Tessarix_CTile> LoadPicture(const char* package, const char* nam
 
 }  // namespace
 
+// ---- Internal helpers (members) -------------------------------------------
+
+// Records why loading failed and logs it; always false.
+bool Map::Fail(const std::string& message) {
+  error = message;
+  ILogSystem.Msg(0, " \xB7 [Map::Load()] Error: %s.\n", message.c_str());
+  return false;
+}
+
 // ---- Public interface ----------------------------------------------------
 
 // An empty maze: no cells, no pictures.
@@ -138,13 +147,4 @@ Tile* Map::GetTile(int index) const {
 int Map::IndexAt(int x, int y) {
   if (x < 0 || y < 0 || x >= LEVEL_WIDTH || y >= LEVEL_HEIGHT) return -1;
   return x / TILE_WIDTH + MAP_COLUMNS * (y / TILE_HEIGHT);
-}
-
-// ---- Internal helpers ----------------------------------------------------
-
-// Records why loading failed and logs it; always false.
-bool Map::Fail(const std::string& message) {
-  error = message;
-  ILogSystem.Msg(0, " \xB7 [Map::Load()] Error: %s.\n", message.c_str());
-  return false;
 }

@@ -54,6 +54,133 @@ void SwapColor(SDL_Surface* surface, Uint32 from, Uint32 to) {
 
 }  // namespace
 
+// ---- Internal helpers (members) -------------------------------------------
+
+// What a key does for this player; kNone for other players' keys.
+Player::Action Player::ActionOf(SDLKey key) const {
+  if (idPlayer < 0 || idPlayer >= kPlayers) return Action::kNone;
+  const KeyBindings& keys = kBindings[idPlayer];
+  if (key == keys.up) return Action::kUp;
+  if (key == keys.down) return Action::kDown;
+  if (key == keys.left) return Action::kLeft;
+  if (key == keys.right) return Action::kRight;
+  if (key == keys.bomb) return Action::kBomb;
+  if (key == keys.respawn) return Action::kRespawn;
+  return Action::kNone;
+}
+
+// Adds (sign +1) or takes back (sign -1) the velocity that a direction key gives.
+void Player::ChangeVelocity(Action action, int sign) {
+  const int step = sign * velPlayer;
+  switch (action) {
+    case Action::kUp: yVel -= step; break;
+    case Action::kDown: yVel += step; break;
+    case Action::kLeft: xVel -= step; break;
+    case Action::kRight: xVel += step; break;
+    default: break;
+  }
+}
+
+// Puts the collision box at the player's feet.
+void Player::UpdateBox() {
+  collisionBox.x = static_cast<Sint16>(x + COLLISION_X_ADJUST);
+  collisionBox.y = static_cast<Sint16>(y + COLLISION_Y_ADJUST);
+  collisionBox.w = COLLISION_SIZE;
+  collisionBox.h = COLLISION_SIZE;
+}
+
+// Steps along one axis; when a wall is hit, steps back and maybe slides along the other.
+void Player::MoveAlong(Map* map, int& axis, int velocity, int& sideAxis, bool horizontal) {
+  axis += velocity;
+  UpdateBox();
+  const int cell = TouchesWall(map, collisionBox, GetNearTiles(collisionBox.x, collisionBox.y));
+  if (cell == 0) return;
+  sideAxis += SlidePlayer(map, collisionBox, cell, horizontal);
+  axis -= velocity;
+  UpdateBox();
+}
+
+// The first near cell that blocks the box (wall, or bomb once its dropper has left it); 0 for none.
+int Player::TouchesWall(Map* map, const SDL_Rect& box, const NearTiles& near) {
+  if (inBomb) {
+    const Tile* bombCell = map->GetTile(inBomb);
+    if (!bombCell || !CheckBoxCollision(box, bombCell->GetBox())) inBomb = 0;
+  }
+  for (const int cell : near) {
+    const Tile* tile = map->GetTile(cell);
+    if (!tile || !CheckBoxCollision(box, tile->GetBox())) continue;
+    if (tile->GetType() == TILETYPE_WALL || (tile->GetType() == TILETYPE_BOMB && inBomb == 0)) return cell;
+  }
+  return 0;
+}
+
+// Kills the player when its box overlaps a cell under flames.
+void Player::TouchesFire(Map* map, const NearTiles& near) {
+  for (const int cell : near) {
+    const Tile* tile = map->GetTile(cell);
+    if (!tile || tile->GetName() != TILE_FUEGO || !CheckBoxCollision(collisionBox, tile->GetBox())) continue;
+    if (state != DYING) {
+      state = DYING;
+      spr->SelectAnim(PLAYER_ANIM_DYING);
+      spr->Resume();
+      // The dead stop where they fell; without this the sprite would keep being drawn
+      // between its last two positions.
+      spr->SetPosition(x, y);
+    }
+  }
+}
+
+// The sideways step that takes the player round the blocking cell, or 0.
+int Player::SlidePlayer(Map* map, const SDL_Rect& box, int cell, bool horizontal) {
+  const int across = horizontal ? MAP_COLUMNS : 1;
+  const bool firstFree = IsFloor(map, cell - across);
+  const bool secondFree = IsFloor(map, cell + across);
+  const Tile* blocking = map->GetTile(cell);
+  if ((!firstFree && !secondFree) || !blocking) return 0;
+  return CheckSlide(box, blocking->GetBox(), horizontal, firstFree, secondFree);
+}
+
+// +/- one speed step when box a misses the free side of cell b by at most two steps.
+int Player::CheckSlide(const SDL_Rect& a, const SDL_Rect& b, bool horizontal, bool firstFree,
+                       bool secondFree) const {
+  const int reach = 2 * velPlayer;
+  const int aStart = horizontal ? a.y : a.x;
+  const int aEnd = aStart + (horizontal ? a.h : a.w);
+  const int bStart = horizontal ? b.y : b.x;
+  const int bEnd = bStart + (horizontal ? b.h : b.w);
+  if (secondFree && bEnd - aStart <= reach) return velPlayer;
+  if (firstFree && aEnd - bStart <= reach) return -velPlayer;
+  return 0;
+}
+
+// Drops a bomb into the cell under the player's feet, if a slot of its own is free.
+void Player::DropBomb(BombManager* bombs, Map* map) {
+  const int slot = bombs->GetFreeBomb(idPlayer, numBombs);
+  if (slot < 0) return;
+  const int bx = ((x + kFeetX) / TILE_WIDTH) * TILE_WIDTH;
+  const int by = ((y + kFeetY) / TILE_HEIGHT) * TILE_HEIGHT;
+  const int index = Map::IndexAt(bx, by);
+  Tile* cell = map->GetTile(index);
+  if (!cell || cell->GetType() == TILETYPE_BOMB) return;
+  bombs->PutBomb(slot, std::make_unique<Bomb>(bx, by, fireRange, index));
+  cell->ChangeType(TILETYPE_BOMB, nullptr);
+  inBomb = index;
+}
+
+// Gives the second player its own suit colours on its copy of the sheet.
+void Player::PaintSuit() {
+  SDL_Surface* sheet = spr->GetSurface();
+  const int team = idPlayer % kPlayers;
+  if (!sheet || sheet->format->BytesPerPixel < 3 || SDL_LockSurface(sheet) != 0) return;
+  for (int shade = 0; shade < 3; ++shade) {
+    const SuitColor& from = kSheetSuit[shade];
+    const SuitColor& to = kPlayerSuit[team][shade];
+    if (from.r == to.r && from.g == to.g && from.b == to.b) continue;
+    SwapColor(sheet, SDL_MapRGB(sheet->format, from.r, from.g, from.b), SDL_MapRGB(sheet->format, to.r, to.g, to.b));
+  }
+  SDL_UnlockSurface(sheet);
+}
+
 // ---- Public interface ----------------------------------------------------
 
 // Makes player `index` (0 or 1) at its start, with its sprite loaded from the package.
@@ -156,128 +283,4 @@ Player::NearTiles Player::GetNearTiles(int bx, int by) {
   const int row = by / TILE_HEIGHT;
   const int topLeft = column + MAP_COLUMNS * row;
   return {topLeft, topLeft + 1, topLeft + MAP_COLUMNS, topLeft + MAP_COLUMNS + 1};
-}
-
-// ---- Internal helpers ----------------------------------------------------
-
-// What a key does for this player; kNone for other players' keys.
-Player::Action Player::ActionOf(SDLKey key) const {
-  if (idPlayer < 0 || idPlayer >= kPlayers) return Action::kNone;
-  const KeyBindings& keys = kBindings[idPlayer];
-  if (key == keys.up) return Action::kUp;
-  if (key == keys.down) return Action::kDown;
-  if (key == keys.left) return Action::kLeft;
-  if (key == keys.right) return Action::kRight;
-  if (key == keys.bomb) return Action::kBomb;
-  if (key == keys.respawn) return Action::kRespawn;
-  return Action::kNone;
-}
-
-// Adds (sign +1) or takes back (sign -1) the velocity that a direction key gives.
-void Player::ChangeVelocity(Action action, int sign) {
-  const int step = sign * velPlayer;
-  switch (action) {
-    case Action::kUp: yVel -= step; break;
-    case Action::kDown: yVel += step; break;
-    case Action::kLeft: xVel -= step; break;
-    case Action::kRight: xVel += step; break;
-    default: break;
-  }
-}
-
-// Puts the collision box at the player's feet.
-void Player::UpdateBox() {
-  collisionBox.x = static_cast<Sint16>(x + COLLISION_X_ADJUST);
-  collisionBox.y = static_cast<Sint16>(y + COLLISION_Y_ADJUST);
-  collisionBox.w = COLLISION_SIZE;
-  collisionBox.h = COLLISION_SIZE;
-}
-
-// Steps along one axis; when a wall is hit, steps back and maybe slides along the other.
-void Player::MoveAlong(Map* map, int& axis, int velocity, int& sideAxis, bool horizontal) {
-  axis += velocity;
-  UpdateBox();
-  const int cell = TouchesWall(map, collisionBox, GetNearTiles(collisionBox.x, collisionBox.y));
-  if (cell == 0) return;
-  sideAxis += SlidePlayer(map, collisionBox, cell, horizontal);
-  axis -= velocity;
-  UpdateBox();
-}
-
-// The first near cell that blocks the box (wall, or bomb once its dropper has left it); 0 for none.
-int Player::TouchesWall(Map* map, const SDL_Rect& box, const NearTiles& near) {
-  if (inBomb) {
-    const Tile* bombCell = map->GetTile(inBomb);
-    if (!bombCell || !CheckBoxCollision(box, bombCell->GetBox())) inBomb = 0;
-  }
-  for (const int cell : near) {
-    const Tile* tile = map->GetTile(cell);
-    if (!tile || !CheckBoxCollision(box, tile->GetBox())) continue;
-    if (tile->GetType() == TILETYPE_WALL || (tile->GetType() == TILETYPE_BOMB && inBomb == 0)) return cell;
-  }
-  return 0;
-}
-
-// Kills the player when its box overlaps a cell under flames.
-void Player::TouchesFire(Map* map, const NearTiles& near) {
-  for (const int cell : near) {
-    const Tile* tile = map->GetTile(cell);
-    if (!tile || tile->GetName() != TILE_FUEGO || !CheckBoxCollision(collisionBox, tile->GetBox())) continue;
-    if (state != DYING) {
-      state = DYING;
-      spr->SelectAnim(PLAYER_ANIM_DYING);
-      spr->Resume();
-    }
-  }
-}
-
-// The sideways step that takes the player round the blocking cell, or 0.
-int Player::SlidePlayer(Map* map, const SDL_Rect& box, int cell, bool horizontal) {
-  const int across = horizontal ? MAP_COLUMNS : 1;
-  const bool firstFree = IsFloor(map, cell - across);
-  const bool secondFree = IsFloor(map, cell + across);
-  const Tile* blocking = map->GetTile(cell);
-  if ((!firstFree && !secondFree) || !blocking) return 0;
-  return CheckSlide(box, blocking->GetBox(), horizontal, firstFree, secondFree);
-}
-
-// +/- one speed step when box a misses the free side of cell b by at most two steps.
-int Player::CheckSlide(const SDL_Rect& a, const SDL_Rect& b, bool horizontal, bool firstFree,
-                       bool secondFree) const {
-  const int reach = 2 * velPlayer;
-  const int aStart = horizontal ? a.y : a.x;
-  const int aEnd = aStart + (horizontal ? a.h : a.w);
-  const int bStart = horizontal ? b.y : b.x;
-  const int bEnd = bStart + (horizontal ? b.h : b.w);
-  if (secondFree && bEnd - aStart <= reach) return velPlayer;
-  if (firstFree && aEnd - bStart <= reach) return -velPlayer;
-  return 0;
-}
-
-// Drops a bomb into the cell under the player's feet, if a slot of its own is free.
-void Player::DropBomb(BombManager* bombs, Map* map) {
-  const int slot = bombs->GetFreeBomb(idPlayer, numBombs);
-  if (slot < 0) return;
-  const int bx = ((x + kFeetX) / TILE_WIDTH) * TILE_WIDTH;
-  const int by = ((y + kFeetY) / TILE_HEIGHT) * TILE_HEIGHT;
-  const int index = Map::IndexAt(bx, by);
-  Tile* cell = map->GetTile(index);
-  if (!cell || cell->GetType() == TILETYPE_BOMB) return;
-  bombs->PutBomb(slot, std::make_unique<Bomb>(bx, by, fireRange, index));
-  cell->ChangeType(TILETYPE_BOMB, nullptr);
-  inBomb = index;
-}
-
-// Gives the second player its own suit colours on its copy of the sheet.
-void Player::PaintSuit() {
-  SDL_Surface* sheet = spr->GetSurface();
-  const int team = idPlayer % kPlayers;
-  if (!sheet || sheet->format->BytesPerPixel < 3 || SDL_LockSurface(sheet) != 0) return;
-  for (int shade = 0; shade < 3; ++shade) {
-    const SuitColor& from = kSheetSuit[shade];
-    const SuitColor& to = kPlayerSuit[team][shade];
-    if (from.r == to.r && from.g == to.g && from.b == to.b) continue;
-    SwapColor(sheet, SDL_MapRGB(sheet->format, from.r, from.g, from.b), SDL_MapRGB(sheet->format, to.r, to.g, to.b));
-  }
-  SDL_UnlockSurface(sheet);
 }

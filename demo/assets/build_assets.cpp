@@ -67,13 +67,13 @@ class Image {
  public:
   Image(int width, int height, Rgb fill = kKey) : w(width), h(height), pixels(size_t(width * height), fill) {}
 
-  int Width() const { return w; }
-  int Height() const { return h; }
+  // Pixel access; outside the picture reads transparent and writes nothing.
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
   Rgb Get(int x, int y) const { return Inside(x, y) ? pixels[size_t(y * w + x)] : kKey; }
   void Set(int x, int y, Rgb c) {
     if (Inside(x, y)) pixels[size_t(y * w + x)] = c;
   }
+  // A filled rectangle.
   void FillRect(int x, int y, int width, int height, Rgb c) {
     for (int j = y; j < y + height; ++j)
       for (int i = x; i < x + width; ++i) Set(i, j, c);
