@@ -80,7 +80,10 @@ class Image {
   }
   // A filled ellipse lit from the top left: highlight, body, and a darker rim below right.
   void Ball(float cx, float cy, float rx, float ry, Rgb base, float shine = 0.35f) {
-    const Rgb light = Mix(base, {255, 255, 255}, shine), dark = Shade(base, 0.62f);
+    Ball(cx, cy, rx, ry, Mix(base, {255, 255, 255}, shine), base, Shade(base, 0.62f));
+  }
+  // The same with the three shades given.
+  void Ball(float cx, float cy, float rx, float ry, Rgb light, Rgb base, Rgb dark) {
     for (int y = int(cy - ry - 1); y <= int(cy + ry + 1); ++y) {
       for (int x = int(cx - rx - 1); x <= int(cx + rx + 1); ++x) {
         const float dx = (x + 0.5f - cx) / rx, dy = (y + 0.5f - cy) / ry;
@@ -298,7 +301,7 @@ void DrawPlayer(Image& image, int ox, int oy, Facing facing, int step, bool char
     image.Ball(ox + 20.0f, oy + 50.0f - rightLift, 4.0f, 3.2f, boot);
   }
   // Body, belt and buckle.
-  image.Ball(ox + 16.0f, oy + 36.5f + bob, 8.5f, 8.0f, suit, 0.3f);
+  image.Ball(ox + 16.0f, oy + 36.5f + bob, 8.5f, 8.0f, suitLight, suit, suitDark);
   image.FillRect(ox + 10, oy + 33 + bob, 3, 4, suitLight);
   image.FillRect(ox + 8, oy + 40 + bob, 16, 2, charred ? Rgb{40, 36, 40} : Rgb{60, 40, 36});
   if (facing != Facing::kUp) image.FillRect(int(side ? X(19) - 1 : ox + 15), oy + 40 + bob, 3, 2, {250, 210, 70});
