@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "package_blocks.h"
 #include "tsx_test.h"

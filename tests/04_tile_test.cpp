@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "internal/tile.h"
 #include "package_blocks.h"
