@@ -7,6 +7,7 @@
 // Build settings: none.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -128,19 +129,25 @@ Uint8 CodeForColumnChanges(int changes) {
   return changes == 0 ? Tessarix_CFont::kUnusable : static_cast<Uint8>(changes / 2);
 }
 
-// Finds the mark runs of the top row into the font's tables; returns how many there are
-// (at most kCountLimit; only the first kTableSize are recorded).
-int ScanMarkRow(scInternalFont& font, SDL_Surface* surface) {
+// The glyph boundaries found in a mark row.
+struct MarkTables {
+  std::array<int, kTableSize> centres{};
+  std::array<int, kTableSize> advances{};
+};
+
+// Finds the mark runs of the top row; returns how many there are (at most kCountLimit;
+// only the first kTableSize go into the tables).
+int ScanMarkRow(SDL_Surface* surface, MarkTables& tables) {
   const Uint32 mark = SDL_MapRGB(surface->format, kMarkRed, kMarkGreen, kMarkBlue);
   const int lastColumn = surface->w - 1;
   int runs = 0;
   int previousEnd = 0;
   for (int x = 0; x <= lastColumn; ++x) {
     if (CFontGetPixel(surface, x, 0) != mark) continue;
-    if (runs > 0 && runs <= kTableSize) font.advances[runs - 1] = x - previousEnd + 1;
+    if (runs > 0 && runs <= kTableSize) tables.advances[runs - 1] = x - previousEnd + 1;
     const int start = x;
     while (x < lastColumn && CFontGetPixel(surface, x, 0) == mark) ++x;
-    if (runs < kTableSize) font.markCentres[runs] = (start + x) / 2;
+    if (runs < kTableSize) tables.centres[runs] = (start + x) / 2;
     previousEnd = x;
     if (runs < kCountLimit) ++runs;
   }
@@ -287,11 +294,11 @@ Uint8 Tessarix_CFont::Create(SDL_Surface* surface) {
     else SDL_SetAlpha(bitmap, SDL_SRCALPHA, static_cast<Uint8>(font.alpha));
   }
 
-  scInternalFont scanned;
-  const int runs = ScanMarkRow(scanned, bitmap);
+  MarkTables tables;
+  const int runs = ScanMarkRow(bitmap, tables);
   if (runs != kMarkRuns) return static_cast<Uint8>(runs);
-  font.markCentres = scanned.markCentres;
-  font.advances = scanned.advances;
+  font.markCentres = tables.centres;
+  font.advances = tables.advances;
   font.markCentres[kMarkRuns] = bitmap->w;
   font.characterLimit = kCharacterLimit;
   font.glyphHeight = bitmap->h - 1;

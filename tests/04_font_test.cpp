@@ -179,15 +179,19 @@ TEST_F(FontTest, CreateReportsWhatIsWrongWithTheBitmap) {
     BitmapShape shape;
     Uint8 code;
   };
-  BitmapShape tooFewRuns, tooManyRuns, touching;
+  BitmapShape tooFewRuns, tooManyRuns, touching, manyGlyphs;
   tooFewRuns.glyphs = 93;
   tooManyRuns.glyphs = 95;
   touching.marked = false;
   touching.touchingPair = 10;
+  // 445 column changes: counted in 8 bits they would pass for the 189 of a good bitmap.
+  manyGlyphs.marked = false;
+  manyGlyphs.glyphs = 222;
   const Case cases[] = {
       {"94 mark runs", tooFewRuns, 94},
       {"96 mark runs", tooManyRuns, 96},
       {"two glyphs touch", touching, 93},
+      {"445 column changes", manyGlyphs, 127},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -196,10 +200,30 @@ TEST_F(FontTest, CreateReportsWhatIsWrongWithTheBitmap) {
     EXPECT_EQ(font.Create(bitmap), c.code);
     EXPECT_EQ(font.GetSurface(), nullptr);
     EXPECT_EQ(font.StringWidth("abc"), 0);
+    if (!c.shape.marked) EXPECT_EQ(font.Test(bitmap), c.code);
   }
   EXPECT_NE(LogText().find(" \xB7 [CFont::CreateUpperMark()] Warning: it was not possible to import bitmap with font "
                            "characters.\n"),
             std::string::npos);
+}
+
+TEST_F(FontTest, MarkRowWithFarTooManyRunsOnlyReportsTheCount) {
+  struct Case {
+    int runs;
+    Uint8 code;
+  };
+  for (const Case& c : {Case{200, 200}, Case{254, 254}, Case{350, 255}}) {
+    SCOPED_TRACE(c.runs);
+    Surface bitmap(NewSurface(2 * c.runs, kGlyphHeight + 1));
+    SDL_FillRect(bitmap, nullptr, 0);
+    for (int run = 0; run < c.runs; ++run) {
+      SDL_Rect dot = {static_cast<Sint16>(2 * run), 0, 1, 1};
+      SDL_FillRect(bitmap, &dot, SDL_MapRGB(bitmap->format, 255, 0, 255));
+    }
+    Tessarix_CFont font;
+    EXPECT_EQ(font.Create(bitmap), c.code);
+    EXPECT_EQ(font.GetSurface(), nullptr);
+  }
 }
 
 TEST_F(FontTest, CreateRefusesNullEightBitAndSecondBitmaps) {
