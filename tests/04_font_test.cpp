@@ -200,7 +200,9 @@ TEST_F(FontTest, CreateReportsWhatIsWrongWithTheBitmap) {
     EXPECT_EQ(font.Create(bitmap), c.code);
     EXPECT_EQ(font.GetSurface(), nullptr);
     EXPECT_EQ(font.StringWidth("abc"), 0);
-    if (!c.shape.marked) EXPECT_EQ(font.Test(bitmap), c.code);
+    if (!c.shape.marked) {
+      EXPECT_EQ(font.Test(bitmap), c.code);
+    }
   }
   EXPECT_NE(LogText().find(" \xB7 [CFont::CreateUpperMark()] Warning: it was not possible to import bitmap with font "
                            "characters.\n"),
