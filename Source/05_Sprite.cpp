@@ -592,6 +592,6 @@ unsigned char Tessarix_CSprite::SetFrame(int anim, int frame, int ms) {
     std::fill(animation.durations.begin(), animation.durations.end(), duration);
   else
     animation.durations[frame - 1] = duration;
-  sprite.ForgetFrameTime();
+  sprite.ForgetFrame();
   return 1;
 }

@@ -91,19 +91,13 @@ int NextFrame(const SpriteAnimation& animation, int current, Sint8& pingPongDire
   }
 }
 
-// Works out how long the current frame stays (kept until something changes it).
-void LearnFrameTime(CSpriteEngine& sprite) {
-  const SpriteAnimation& animation = CurrentAnimation(sprite);
-  const int current = animation.currentFrame;
-  sprite.atEndPosition = current >= animation.frameCount;
-  sprite.frameTime = sprite.atEndPosition ? 0 : ScaledDuration(animation.durations[current], sprite.animationFactor);
-  sprite.frameTimeKnown = true;
-}
+// Makes sure the sprite knows how long its current frame stays and what to blit for it.
+void KnowCurrentFrame(CSpriteEngine& sprite);
 
 // Moves the current animation on when its frame's time is up; a FrameTimerResult.
 int RunFrameTimer(CSpriteEngine& sprite) {
   if (sprite.runState == CSpriteEngine::kPaused) return kPaused;
-  if (!sprite.frameTimeKnown) LearnFrameTime(sprite);
+  KnowCurrentFrame(sprite);
   if (sprite.atEndPosition) return kUnchanged;
   const Uint32 now = tsx::clock::Ticks();
   if (now - sprite.lastFrameTime <= sprite.frameTime) return kUnchanged;
@@ -111,7 +105,7 @@ int RunFrameTimer(CSpriteEngine& sprite) {
   SpriteAnimation& animation = CurrentAnimation(sprite);
   animation.currentFrame =
       static_cast<Uint16>(NextFrame(animation, animation.currentFrame, sprite.pingPongDirection));
-  sprite.ForgetFrameTime();
+  sprite.ForgetFrame();
   return kAdvanced;
 }
 
@@ -196,12 +190,26 @@ SDL_Surface* BlitSourceFor(CSpriteEngine& sprite, SDL_Rect& source) {
   return cell.get();
 }
 
+// Works out the current frame's time and blit source unless they are still known.
+void KnowCurrentFrame(CSpriteEngine& sprite) {
+  if (sprite.frameKnown && sprite.frameGeneration == sprite.sheet->generation) return;
+  const SpriteAnimation& animation = CurrentAnimation(sprite);
+  const int current = animation.currentFrame;
+  sprite.atEndPosition = current >= animation.frameCount;
+  sprite.frameTime = sprite.atEndPosition ? 0 : ScaledDuration(animation.durations[current], sprite.animationFactor);
+  sprite.frameSource = CurrentCell(sprite);
+  sprite.frameSurface = BlitSourceFor(sprite, sprite.frameSource);
+  sprite.frameGeneration = sprite.sheet->generation;
+  sprite.frameKnown = true;
+}
+
 // Blits the current frame. Cell surfaces live in system memory; a video-memory sheet that
 // the display driver lost is refilled from its pixel backup and blitted again.
 void BlitFrame(CSpriteEngine& sprite, SDL_Surface* dest, const SDL_Rect& target) {
-  SDL_Rect source = CurrentCell(sprite);
-  SDL_Surface* from = BlitSourceFor(sprite, source);
+  KnowCurrentFrame(sprite);
+  SDL_Surface* from = sprite.frameSurface;
   if (!from) return;
+  SDL_Rect source = sprite.frameSource;
   SDL_Rect placed = target;
   if (from == sprite.Sheet())
     tsx::recovery::Blit(from, &source, dest, &placed, sprite.sheet->pixelBackup, nullptr, tsx::sprite::sheetBlit);
@@ -289,7 +297,7 @@ unsigned char Tessarix_CSprite::SelectAnim(int state) {
     else if (chosen.frameCount < CurrentAnimation(sprite).currentFrame)
       chosen.currentFrame = chosen.frameCount;
     sprite.currentAnimation = index;
-    sprite.ForgetFrameTime();
+    sprite.ForgetFrame();
     return 1;
   }
   ILogSystem.Msg(2, " \xB7 [CSpriteEngine::SelectAnim(%d)] Error: animation not found.\n", state);
@@ -307,7 +315,7 @@ unsigned char Tessarix_CSprite::SelectFrame(int frame) {
     return 0;
   }
   animation.currentFrame = static_cast<Uint16>(frame);
-  sprite.ForgetFrameTime();
+  sprite.ForgetFrame();
   return 1;
 }
 
@@ -316,7 +324,7 @@ unsigned char Tessarix_CSprite::SelectFrame(int frame) {
 void Tessarix_CSprite::SetAnimFactor(float factor) {
   if (!(factor > 0.0f)) return;
   IInternal->animationFactor = factor;
-  IInternal->ForgetFrameTime();
+  IInternal->ForgetFrame();
 }
 
 // Stops frame changes; the sprite is still drawn.

@@ -2,12 +2,16 @@
 //
 // One "frame" is 1,000 draws of 32 x 54 colour-keyed images onto a 640 x 480 x 32 software
 // screen (dummy video driver). Baselines in the same run:
-//   BM_RawBlitStandalone  1,000 SDL_BlitSurface calls of standalone RLE-keyed 32 x 54 surfaces
-//   BM_RawBlitFromSheet   the same cells blitted straight out of a 512 x 432 RLE-keyed sheet
+//   BM_RawBlitStandalone/N  1,000 SDL_BlitSurface calls of standalone RLE-keyed 32 x 54 surfaces
+//   BM_RawBlitFromSheet/N   the cells of row N blitted straight out of a 512 x 432 RLE-keyed sheet
 // and the sprite runs:
-//   BM_SpriteDraw         1,000 sprites (a master and its slaves) over every row of the sheet
-//   BM_SpriteDrawRow/N    1,000 sprites all playing the animation of sheet row N
+//   BM_SpriteDraw/N       1,000 sprites (a master and its slaves) playing the animation of
+//                         sheet row N, or of every row in turn for N = -1
+// Draw i shows the same cell at the same place in BM_RawBlitStandalone/N and BM_SpriteDraw/N
+// (one standalone surface per cell of the sheet); compare those two.
 // Sprites run with AutoRestore off, the usual setting for a game that redraws every frame.
+// BM_SpriteDrawPaused and BM_ClockRead split the sprites' extra cost into the drawing path
+// and the frame timer's clock read.
 
 #include <benchmark/benchmark.h>
 
@@ -77,24 +81,29 @@ SDL_Rect PlaceOf(int index) {
   return {static_cast<Sint16>(x), static_cast<Sint16>(y), kFrameWidth, kFrameHeight};
 }
 
+// The cell that draw i shows: column i % 16 of row `row`, or of row i % 8 when row < 0.
+int RowOf(int index, int row) { return row < 0 ? index % kRows : row; }
+int ColumnOf(int index) { return index % kColumns; }
+
 void BM_RawBlitStandalone(benchmark::State& state) {
   StartEngine();
-  std::vector<Surface> images;
-  for (int i = 0; i < kColumns; ++i) {
+  const int row = static_cast<int>(state.range(0));
+  std::vector<Surface> cells;  // one standalone surface per cell of the sheet, row by row
+  for (int cell = 0; cell < kRows * kColumns; ++cell) {
     Surface image = MakeSurface(kFrameWidth, kFrameHeight);
-    PaintCell(image.get(), 0, 0, i);
+    PaintCell(image.get(), 0, 0, cell);
     SDL_SetColorKey(image.get(), SDL_SRCCOLORKEY | SDL_RLEACCEL, kKey);
-    images.push_back(Surface(SDL_DisplayFormat(image.get())));
+    cells.push_back(Surface(SDL_DisplayFormat(image.get())));
   }
   for (auto _ : state) {
     for (int i = 0; i < kDrawsPerFrame; ++i) {
       SDL_Rect place = PlaceOf(i);
-      SDL_BlitSurface(images[i % kColumns].get(), nullptr, Tessarix.screen, &place);
+      SDL_BlitSurface(cells[RowOf(i, row) * kColumns + ColumnOf(i)].get(), nullptr, Tessarix.screen, &place);
     }
   }
   state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
 }
-BENCHMARK(BM_RawBlitStandalone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawBlitStandalone)->Arg(-1)->Arg(0)->Arg(7)->Unit(benchmark::kMicrosecond);
 
 void BM_RawBlitFromSheet(benchmark::State& state) {
   StartEngine();
@@ -102,7 +111,7 @@ void BM_RawBlitFromSheet(benchmark::State& state) {
   const int row = static_cast<int>(state.range(0));
   for (auto _ : state) {
     for (int i = 0; i < kDrawsPerFrame; ++i) {
-      SDL_Rect cell = {static_cast<Sint16>((i % kColumns) * kFrameWidth), static_cast<Sint16>(row * kFrameHeight),
+      SDL_Rect cell = {static_cast<Sint16>(ColumnOf(i) * kFrameWidth), static_cast<Sint16>(row * kFrameHeight),
                        kFrameWidth, kFrameHeight};
       SDL_Rect place = PlaceOf(i);
       SDL_BlitSurface(sheet.get(), &cell, Tessarix.screen, &place);
@@ -113,7 +122,7 @@ void BM_RawBlitFromSheet(benchmark::State& state) {
 BENCHMARK(BM_RawBlitFromSheet)->Arg(0)->Arg(7)->Unit(benchmark::kMicrosecond);
 
 // A master made from the sheet and slaves up to `count` sprites, placed and on their rows
-// (row < 0: sprite i plays row i % 8).
+// (row < 0: sprite i plays row i % 8), each showing the cell draw i shows.
 std::vector<std::unique_ptr<Tessarix_CSprite>> MakeSprites(int count, int row) {
   Surface sheet = MakeSheet();
   std::vector<std::unique_ptr<Tessarix_CSprite>> sprites;
@@ -124,8 +133,8 @@ std::vector<std::unique_ptr<Tessarix_CSprite>> MakeSprites(int count, int row) {
     else
       sprite->Clone(sprites.front().get());
     sprite->AutoRestore(0);
-    sprite->SelectAnim(SPRSTATE_NORMAL + (row < 0 ? i % kRows : row));
-    sprite->SelectFrame(i % kColumns);
+    sprite->SelectAnim(SPRSTATE_NORMAL + RowOf(i, row));
+    sprite->SelectFrame(ColumnOf(i));
     const SDL_Rect place = PlaceOf(i);
     sprite->SetPosition(place.x, place.y);
     sprites.push_back(std::move(sprite));
@@ -133,20 +142,30 @@ std::vector<std::unique_ptr<Tessarix_CSprite>> MakeSprites(int count, int row) {
   return sprites;
 }
 
-void RunSpriteFrames(benchmark::State& state, int row) {
+void RunSpriteFrames(benchmark::State& state, int row, bool paused) {
   StartEngine();
   auto sprites = MakeSprites(kDrawsPerFrame, row);
+  if (paused)
+    for (auto& sprite : sprites) sprite->Pause();
   for (auto _ : state)
     for (auto& sprite : sprites) sprite->Draw(nullptr);
   state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
   for (auto it = sprites.rbegin(); it != sprites.rend(); ++it) it->reset();  // slaves first
 }
 
-void BM_SpriteDraw(benchmark::State& state) { RunSpriteFrames(state, -1); }
-BENCHMARK(BM_SpriteDraw)->Unit(benchmark::kMicrosecond);
+void BM_SpriteDraw(benchmark::State& state) { RunSpriteFrames(state, static_cast<int>(state.range(0)), false); }
+BENCHMARK(BM_SpriteDraw)->Arg(-1)->Arg(0)->Arg(7)->Unit(benchmark::kMicrosecond);
 
-void BM_SpriteDrawRow(benchmark::State& state) { RunSpriteFrames(state, static_cast<int>(state.range(0))); }
-BENCHMARK(BM_SpriteDrawRow)->Arg(0)->Arg(7)->Unit(benchmark::kMicrosecond);
+// Paused sprites skip the frame timer's clock read: the cost of the drawing path alone.
+void BM_SpriteDrawPaused(benchmark::State& state) { RunSpriteFrames(state, static_cast<int>(state.range(0)), true); }
+BENCHMARK(BM_SpriteDrawPaused)->Arg(-1)->Unit(benchmark::kMicrosecond);
+
+// One read of the library's clock, which every Draw of a running sprite makes.
+void BM_ClockRead(benchmark::State& state) {
+  StartEngine();
+  for (auto _ : state) benchmark::DoNotOptimize(SDL_GetTicks());
+}
+BENCHMARK(BM_ClockRead);
 
 }  // namespace
 

@@ -21,6 +21,7 @@ struct SharedSheet {
   tsx::recovery::PixelBackup pixelBackup;  // only while surface recovery is on
   std::vector<SurfaceHandle> cells;    // one blit surface per cell, row by row, built on first draw
   int cellColumns = 0;                 // cells per row of the table above
+  unsigned generation = 0;             // changes whenever the cells or the sheet change
 
   // Frees the sheet and everything made from it.
   void Release() {
@@ -32,6 +33,7 @@ struct SharedSheet {
   void ForgetCells() {
     cells.clear();
     cellColumns = 0;
+    ++generation;
   }
 };
 
@@ -72,9 +74,14 @@ struct CSpriteEngine {
   int runState = kEmpty;
   int currentAnimation = 0;
   Uint32 lastFrameTime = 0;     // tick of the last frame change
-  Uint32 frameTime = 0;         // how long the current frame stays, when frameTimeKnown
-  bool frameTimeKnown = false;  // cleared by whatever changes the frame, its duration or the factor
-  bool atEndPosition = false;   // with frameTimeKnown: the current frame is the end position
+  // What Draw needs of the current frame, worked out once (valid while frameKnown is set and
+  // the shared sheet's generation is still frameGeneration).
+  bool frameKnown = false;       // cleared by whatever changes the frame, its duration or the factor
+  bool atEndPosition = false;    // the current frame is the end position
+  Uint32 frameTime = 0;          // how long the current frame stays, in milliseconds
+  unsigned frameGeneration = 0;  // SharedSheet::generation of frameSurface
+  SDL_Surface* frameSurface = nullptr;  // what to blit: a cell surface or the sheet; null: nothing
+  SDL_Rect frameSource = {0, 0, 0, 0};  // the part of frameSurface to blit
   Uint8 backgroundSaved = 0;
   Sint8 pingPongDirection = 1;
   int movementMode = kPlaced;
@@ -96,6 +103,6 @@ struct CSpriteEngine {
   SDL_Surface* Sheet() const { return sheet ? sheet->surface.get() : nullptr; }
   int AnimationCount() const { return static_cast<int>(animations.size()); }
   bool IsEmpty() const { return runState == kEmpty; }
-  // Makes the next Draw work out the current frame's time again.
-  void ForgetFrameTime() { frameTimeKnown = false; }
+  // Makes the next Draw work out the current frame again.
+  void ForgetFrame() { frameKnown = false; }
 };
