@@ -354,3 +354,39 @@ TEST_F(AnimationTest, InfoDescribesTheSpriteAndEveryAnimation) {
   sprite.Info();
   EXPECT_TRUE(Contains(LogText(), "  \xB7 [CSpriteEngine::Info()] unknown state 768.\n"));
 }
+
+TEST_F(AnimationTest, SpriteDrawnOverTheCursorLeavesNoTraceOfEither) {
+  constexpr Uint32 kWhite = 0xFFFFFF;
+  FillScreen(kGrey);
+  ICursor->Init();
+  ICursor->SetSmooth(0);
+  SDL_Surface* arrow = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+  SDL_FillRect(arrow, nullptr, SDL_MapRGB(arrow->format, 255, 255, 255));
+  SDL_Rect corner = {0, 0, 1, 1};
+  SDL_FillRect(arrow, &corner, 0);  // the top-left pixel becomes the key
+  const char slot = ICursor->Create(arrow, 0);
+  SDL_FreeSurface(arrow);
+  ASSERT_GE(slot, 0);
+  SDL_WarpMouse(100, 100);
+  Tessarix.Update(nullptr);  // a logic frame samples the mouse
+  ICursor->Select(slot);
+  Tessarix.Update(nullptr);  // the frame draws the cursor
+  ASSERT_EQ(RgbAt(Tessarix.screen, 102, 102), kWhite);
+
+  Tessarix_CSprite& sprite = MakeSprite({"#"});
+  sprite.SetPosition(96, 96);
+  sprite.Draw(nullptr);
+  EXPECT_EQ(RgbAt(Tessarix.screen, 102, 102), CellColour(0, 0)) << "the sprite is drawn over the cursor";
+  Tessarix.Update(nullptr);
+  EXPECT_EQ(RgbAt(Tessarix.screen, 102, 102), kWhite) << "the cursor comes back on top";
+
+  SDL_WarpMouse(300, 300);
+  Tessarix.Update(nullptr);
+  EXPECT_EQ(RgbAt(Tessarix.screen, 102, 102), CellColour(0, 0)) << "what it uncovers is the sprite";
+
+  sprite.SetPosition(200, 10);
+  sprite.Draw(nullptr);
+  EXPECT_EQ(RgbAt(Tessarix.screen, 102, 102), kGrey) << "and the sprite's old place is clean";
+  EXPECT_EQ(RgbAt(Tessarix.screen, 302, 302), kWhite);
+  ICursor->Close();
+}
