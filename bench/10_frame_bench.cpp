@@ -88,23 +88,35 @@ void BM_GameFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GameFrame)->Unit(benchmark::kMicrosecond);
 
-// The same blits by hand: 280 cells, one bomb, nine flame pieces and the breaking bricks'
-// share, two players, the panel's fill and glyphs, the flip.
+// The same blits by hand: each cell's picture, the ticking bomb, the exploding bomb's flame
+// pieces and breaking brick, two players, the panel's fill and glyphs, the flip.
 void BM_BareBlits(benchmark::State& state) {
   Game& game = TheGame();
   if (!game.ready) return state.SkipWithError("could not start the game (is the data built?)");
   SDL_Surface* screen = Tessarix.screen;
-  SDL_Surface* floor = game.floor->GetSurface();
+  std::vector<SDL_Surface*> cells;
+  for (int index = 0; index < TOTAL_TILES; ++index)
+    cells.push_back(game.map->GetTile(index)->GetPicture()->GetSurface());
+  struct Piece {
+    int x, y, tile;
+  };
+  std::vector<Piece> pieces;
+  const Bomb& exploding = *game.bombs->GetBomb(12);
+  for (int direction = 0; direction < kBombDirections; ++direction)
+    for (int k = 0; k < kFlameEntries; ++k)
+      if (const auto& flame = exploding.Entry(direction, k); flame.posX != 0)
+        pieces.push_back({flame.posX, flame.posY, flame.tile});
   SDL_Surface* flames = game.flames->GetSurface();
   SDL_Surface* bomb = game.bomb->GetSurface();
   SDL_Surface* player = game.player->GetSurface();
   SDL_Surface* font = game.font->GetSurface();
-  const int glyphs = int(std::string("Player 1Bombas: 3Fuego: 2Player 2Bombas: 3Fuego: 2").size()) - 6;
+  const int glyphs = int(std::string("Player1Bombas:3Fuego:2Player2Bombas:3Fuego:2").size());
   SDL_Rect panel = {0, 448, 640, 32};
   for (auto _ : state) {
-    for (int cell = 0; cell < TOTAL_TILES; ++cell) Blit(floor, 0, 0, 32, 32, cell % 20 * 32, cell / 20 * 32);
+    for (int cell = 0; cell < TOTAL_TILES; ++cell) Blit(cells[size_t(cell)], 0, 0, 32, 32, cell % 20 * 32, cell / 20 * 32);
     Blit(bomb, 0, 0, 32, 32, 96, 32);
-    for (int piece = 0; piece < 9; ++piece) Blit(flames, piece % 7 * 32, 0, 32, 32, 512 + piece % 3 * 32, 64);
+    for (const Piece& piece : pieces) Blit(flames, (piece.tile - 1) * 32, 0, 32, 32, piece.x, piece.y);
+    Blit(bomb, 32, 0, 32, 32, 512, 96);  // stands in for the breaking brick
     Blit(player, 0, 0, 32, 54, 32, 3);
     Blit(player, 0, 0, 32, 54, 576, 3);
     SDL_FillRect(screen, &panel, 0);

@@ -223,8 +223,9 @@ TEST(HeadlessRun, BombBreaksABrickAndKillsThePlayerWhoWalksIntoItsFlames) {
 
 TEST(HeadlessRun, EscapeEndsTheGameAndF12ShowsTheDebugBar) {
   const std::string dir = GameDirectory("keys");
-  WriteFile(dir + "/keys.txt", "3 press f12\n3 release f12\n10 press escape\n");
-  const GameRun run = RunGame(dir, "--script keys.txt --frames 50 --shot 2:plain.bmp --shot 5:debug.bmp");
+  WriteFile(dir + "/keys.txt", "3 press f12\n3 release f12\n7 press f12\n7 release f12\n10 press escape\n");
+  const GameRun run =
+      RunGame(dir, "--script keys.txt --frames 50 --shot 2:plain.bmp --shot 5:debug.bmp --shot 8:hidden.bmp");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("mazeblast: 9 logic frames"), std::string::npos) << run.output;
   Shot plain = LoadShot(dir + "/plain.bmp"), debug = LoadShot(dir + "/debug.bmp");
@@ -233,6 +234,9 @@ TEST(HeadlessRun, EscapeEndsTheGameAndF12ShowsTheDebugBar) {
   EXPECT_GT(wall.r + wall.g + wall.b, 150);
   EXPECT_EQ(bar.r + bar.g + bar.b, 0) << "the bar is black";
   EXPECT_FALSE(SameArea(plain.get(), 0, 0, debug.get(), 0, 0, 60, 15)) << "FPS text";
+  Shot hidden = LoadShot(dir + "/hidden.bmp");
+  ASSERT_TRUE(hidden);
+  EXPECT_TRUE(SameArea(plain.get(), 0, 0, hidden.get(), 0, 0, 640, 15)) << "F12 again hides the bar";
 }
 
 TEST(HeadlessRun, MissingOrDamagedDataStopsWithAClearMessage) {
