@@ -331,8 +331,8 @@ std::uint32_t Crc32AfterChange(std::uint32_t areaCrc, const unsigned char* oldBy
 
 // CRC-32 of a file from an offset to its end, read in large pieces.
 bool Crc32OfFile(int descriptor, long long from, std::uint32_t* crc) {
-  long long length = 0, modified = 0;
-  if (!platform::FileStamp(descriptor, &length, &modified)) return false;
+  const long long length = platform::FileLength(descriptor);
+  if (length < 0) return false;
   std::vector<unsigned char> chunk(static_cast<std::size_t>(std::clamp<long long>(length - from, 1, kCrcChunk)));
   std::uint32_t value = 0;
   for (long long at = from;;) {

@@ -93,10 +93,7 @@ BlockCopy CopyBlock(int oldFile, long long& offset, PackageWriter& writer, const
   const std::uint32_t packedSize = ReadLe32(header + block::kPackedSize);
 
   const long long dataOffset = offset + kV3MarkerSize + kV3FieldsSize;
-  const long long length = [&] {
-    long long fileLength = -1, modified = 0;
-    return platform::FileStamp(oldFile, &fileLength, &modified) ? fileLength : -1;
-  }();
+  const long long length = platform::FileLength(oldFile);
   if (length < dataOffset || packedSize > static_cast<std::uint64_t>(length - dataOffset)) {
     ILogSystem.Msg(2, msg::kDataCorrupted, path);
     return BlockCopy::kFailed;

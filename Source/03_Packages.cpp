@@ -124,12 +124,6 @@ void StoredHeader(const scInternalStuffDPF& dpf, const HandleEntry& entry, const
   if (entry.protectedFlag) dpf.passwordCipher.Encrypt(stored, kBlockHeaderSize);
 }
 
-// Length of the file behind a descriptor, or -1.
-long long LengthOf(int descriptor) {
-  long long length = -1, modified = 0;
-  return tsx::platform::FileStamp(descriptor, &length, &modified) ? length : -1;
-}
-
 // Reads the 512-byte header record at offset 8 and decrypts it; false on a short read.
 bool ReadHeaderRecord(const scInternalStuffDPF& dpf, int descriptor, unsigned char* record) {
   if (tsx::platform::ReadAt(descriptor, kHeaderRecordOffset, record, kHeaderRecordSize) != kHeaderRecordSize)
@@ -393,7 +387,7 @@ std::string PathBeside(const char* packagePath, const char* fileName) {
 // Reads a block's whole padded data area; false when the file does not hold it all.
 bool ReadDataArea(int descriptor, long long offset, std::uint32_t packedSize, std::vector<unsigned char>& area) {
   const std::uint64_t padded = PaddedSize(packedSize);
-  const long long length = LengthOf(descriptor);
+  const long long length = tsx::platform::FileLength(descriptor);
   if (length < 0 || offset < 0 || offset > length || padded > static_cast<std::uint64_t>(length - offset)) return false;
   area.resize(static_cast<std::size_t>(padded));
   return tsx::platform::ReadAt(descriptor, offset, area.data(), area.size()) == static_cast<long long>(padded);
@@ -530,7 +524,7 @@ int Tessarix_IStuffDPF::Open(const char* path) {
   }
 
   const bool headerRead = ReadHeaderRecord(dpf, descriptor, dpf.headerRecord);
-  const long long length = LengthOf(descriptor);
+  const long long length = tsx::platform::FileLength(descriptor);
   const bool verifiedBefore = headerRead && IsVerified(dpf, path, length);
   if (!headerRead || length < kBlockAreaStart || (!verifiedBefore && !CheckValueMatches(dpf, descriptor))) {
     ILogSystem.Msg(2, msg::kOpenCorrupted, path);
@@ -702,7 +696,7 @@ int Tessarix_IStuffDPF::AddData(int handle, DPF_BlockData* record) {
   const std::vector<unsigned char> blockRecord = BuildBlockRecord(dpf, *entry, plainHeader, stored);
 
   const int descriptor = entry->descriptor;
-  const long long oldLength = LengthOf(descriptor);
+  const long long oldLength = tsx::platform::FileLength(descriptor);
   unsigned char headerBefore[kHeaderRecordSize];
   const bool added = oldLength >= kBlockAreaStart && ReadHeaderRecord(dpf, descriptor, headerBefore) &&
                      tsx::platform::WriteAt(descriptor, oldLength, blockRecord.data(), blockRecord.size()) &&
@@ -727,7 +721,7 @@ int Tessarix_IStuffDPF::AddFile(int handle, const char* path) {
   if (!path) return 0;
   const int descriptor = tsx::platform::OpenReadOnly(path);
   if (descriptor < 0) return 0;
-  const long long length = LengthOf(descriptor);
+  const long long length = tsx::platform::FileLength(descriptor);
   std::vector<char> contents;
   bool read = length >= 0 && static_cast<unsigned long long>(length) <= kMaxUnpackedSize;
   if (read) {
@@ -763,7 +757,7 @@ int Tessarix_IStuffDPF::Delete(int handle, DPF_BlockData* record) {
   std::memcpy(plainHeader + block::kType, kDeletedType, block::kTypeSize);
   plainHeader[block::kName] = kDeletedNameMark;
   unsigned char oldStored[kBlockHeaderSize], newStored[kBlockHeaderSize], headerBefore[kHeaderRecordSize];
-  const long long length = LengthOf(descriptor);
+  const long long length = tsx::platform::FileLength(descriptor);
   const bool readable =
       length >= headerOffset + kBlockHeaderSize && ReadHeaderRecord(dpf, descriptor, headerBefore) &&
       tsx::platform::ReadAt(descriptor, headerOffset, oldStored, kBlockHeaderSize) == kBlockHeaderSize;
@@ -818,7 +812,7 @@ int Tessarix_IStuffDPF::GetNumDelBlock(int handle) {
 Sint8 Tessarix_IStuffDPF::GetFragment(int handle) {
   HandleEntry* entry = EntryOf(*IInternal, handle);
   if (!entry) return kFullPercentage;
-  const long long length = LengthOf(entry->descriptor);
+  const long long length = tsx::platform::FileLength(entry->descriptor);
   DPF_BlockData found{};
   long long deletedBytes = 0;
   for (int result = FindFirst(handle, &found); result == kFound; result = FindNext(handle, &found))
@@ -832,7 +826,7 @@ Sint8 Tessarix_IStuffDPF::GetFragment(int handle) {
 int Tessarix_IStuffDPF::GetSize(int handle) {
   HandleEntry* entry = EntryOf(*IInternal, handle);
   if (!entry) return -1;
-  return static_cast<int>(LengthOf(entry->descriptor) / kBytesPerKilobyte);
+  return static_cast<int>(tsx::platform::FileLength(entry->descriptor) / kBytesPerKilobyte);
 }
 
 // Rewrites the package without its deleted blocks; 1 compacted, 0 not.
