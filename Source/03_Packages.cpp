@@ -184,10 +184,9 @@ int RegisterPackage(scInternalStuffDPF& dpf, int descriptor) {
 // ---- Block index ----
 
 // Walks the package as the normal-mode scan does and records every block it finds.
-void BuildIndex(const scInternalStuffDPF& dpf, HandleEntry& entry, long long length, long long modified) {
+void BuildIndex(const scInternalStuffDPF& dpf, HandleEntry& entry, const tsx::platform::FileStampInfo& stamp) {
   auto index = std::make_unique<DpfBlockIndex>();
-  index->fileLength = length;
-  index->modified = modified;
+  index->stamp = stamp;
   for (long long from = kBlockAreaStart;;) {
     const ScanStep step = ScanForBlock(entry.descriptor, from);
     if (step.status != ScanStatus::kFound) {
@@ -204,22 +203,38 @@ void BuildIndex(const scInternalStuffDPF& dpf, HandleEntry& entry, long long len
   entry.index = std::move(index);
 }
 
+// Takes up the parked index of that very file state, if there is one.
+bool AdoptParkedIndex(scInternalStuffDPF& dpf, HandleEntry& entry, const tsx::platform::FileStampInfo& stamp) {
+  for (auto& parked : dpf.parked) {
+    if (parked && parked->stamp == stamp) {
+      entry.index = std::move(parked);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Keeps a closing handle's index for the next open of the same file.
+void ParkIndex(scInternalStuffDPF& dpf, HandleEntry& entry) {
+  if (!entry.index) return;
+  dpf.parked[dpf.nextParked] = std::move(entry.index);
+  dpf.nextParked = (dpf.nextParked + 1) % scInternalStuffDPF::kParkedIndexes;
+}
+
 // The handle's index, rebuilt when the file changed since; null in low-level access mode
 // (whose scan reads through data areas) or when the file cannot be examined.
-DpfBlockIndex* CurrentIndex(const scInternalStuffDPF& dpf, HandleEntry& entry) {
+DpfBlockIndex* CurrentIndex(scInternalStuffDPF& dpf, HandleEntry& entry) {
   if (dpf.accessMode != 0) return nullptr;
-  long long length = 0, modified = 0;
-  if (!tsx::platform::FileStamp(entry.descriptor, &length, &modified)) return nullptr;
-  if (!entry.index || entry.index->fileLength != length || entry.index->modified != modified)
-    BuildIndex(dpf, entry, length, modified);
+  tsx::platform::FileStampInfo stamp;
+  if (!tsx::platform::FileStamp(entry.descriptor, &stamp)) return nullptr;
+  if (entry.index && entry.index->stamp == stamp) return entry.index.get();
+  if (!AdoptParkedIndex(dpf, entry, stamp)) BuildIndex(dpf, entry, stamp);
   return entry.index.get();
 }
 
 // Records the file's stamp after a change the index already reflects; drops it otherwise.
 void RestampIndex(HandleEntry& entry) {
-  if (!entry.index) return;
-  if (!tsx::platform::FileStamp(entry.descriptor, &entry.index->fileLength, &entry.index->modified))
-    entry.index.reset();
+  if (entry.index && !tsx::platform::FileStamp(entry.descriptor, &entry.index->stamp)) entry.index.reset();
 }
 
 // Rebuilds the name lookup after a header in the index changed.
@@ -228,10 +243,12 @@ void RebuildKeys(DpfBlockIndex& index) {
   for (std::size_t i = 0; i < index.entries.size(); ++i) index.firstByKey.emplace(HeaderKey(index.entries[i].header), i);
 }
 
-// Drops the indexes of the other handles, which may show the same file and are then stale.
-void ForgetOtherIndexes(scInternalStuffDPF& dpf, const HandleEntry& changed) {
-  for (HandleEntry& entry : dpf.handles)
-    if (&entry != &changed && entry.handle != 0) entry.index.reset();
+// Drops the indexes of the other handles and the parked ones, which may show the file
+// that just changed.
+void ForgetOtherIndexes(scInternalStuffDPF& dpf, HandleEntry& changed) {
+  std::unique_ptr<DpfBlockIndex> kept = std::move(changed.index);
+  ForgetIndexes(dpf);
+  changed.index = std::move(kept);
 }
 
 // Where the normal-mode scan resumes after the last indexed block.
@@ -279,7 +296,7 @@ int SearchByIndex(scInternalStuffDPF& dpf, HandleEntry& entry, DPF_BlockData* re
 // Adds a block just appended at oldLength to the index when the scan would find it there.
 void IndexAppendedBlock(HandleEntry& entry, long long oldLength, const unsigned char* plainHeader) {
   DpfBlockIndex* index = entry.index.get();
-  if (!index || !index->complete || index->fileLength != oldLength) {
+  if (!index || !index->complete || index->stamp.length != oldLength) {
     entry.index.reset();
     return;
   }
@@ -368,6 +385,12 @@ int FindFrom(scInternalStuffDPF& dpf, HandleEntry& entry, int handle, long long 
 // ---- Helpers shared with the other package files ------------------------------------
 
 namespace tsx::dpf {
+
+// Drops every block index: after a change of key, or of a file others may show.
+void ForgetIndexes(scInternalStuffDPF& dpf) {
+  for (auto& entry : dpf.handles) entry.index.reset();
+  for (auto& parked : dpf.parked) parked.reset();
+}
 
 // The path cut at its last '.' after the first character, followed by the ending.
 std::string PathWithEnding(const char* path, const char* ending) {
@@ -541,11 +564,11 @@ int Tessarix_IStuffDPF::Open(const char* path) {
 void Tessarix_IStuffDPF::Close(int handle) {
   HandleEntry* entry = EntryOf(*IInternal, handle);
   if (!entry) return;
+  ParkIndex(*IInternal, *entry);
   tsx::platform::CloseFile(entry->descriptor);
   entry->descriptor = -1;
   entry->handle = 0;
   entry->protectedFlag = 0;
-  entry->index.reset();
 }
 
 // Finds the package's first block; 1 found, 0 none, 2 access error.
@@ -818,8 +841,8 @@ Sint8 Tessarix_IStuffDPF::GetFragment(int handle) {
   for (int result = FindFirst(handle, &found); result == kFound; result = FindNext(handle, &found))
     if (HeaderIsDeleted(IInternal->blockHeader)) deletedBytes += found.size_packed;
   if (length <= 0) return kFullPercentage;
-  const long long percentage = kFullPercentage - kFullPercentage * deletedBytes / length;
-  return static_cast<Sint8>(std::clamp<long long>(percentage, 0, kFullPercentage));
+  if (deletedBytes >= length) return 0;  // damaged sizes: no more than all of it
+  return static_cast<Sint8>(kFullPercentage - kFullPercentage * deletedBytes / length);
 }
 
 // File length of the package in kilobytes; -1 for a handle not open.

@@ -65,7 +65,7 @@ class RunPassword {
   ~RunPassword() {
     dpf_.runPasswordActive = false;
     if (dpf_.passwordLength > 0) dpf_.passwordCipher.SetKey(dpf_.password, dpf_.passwordLength);
-    for (auto& entry : dpf_.handles) entry.index.reset();  // headers read under the run's key
+    ForgetIndexes(dpf_);  // headers read under the run's key
   }
   RunPassword(const RunPassword&) = delete;
   RunPassword& operator=(const RunPassword&) = delete;
@@ -150,7 +150,7 @@ void Tessarix_IStuffDPF::SetPassword(const char* password, Uint8 length) {
   std::memcpy(dpf.password, password, length);
   dpf.passwordLength = length;
   dpf.passwordCipher.SetKey(dpf.password, length);
-  for (auto& entry : dpf.handles) entry.index.reset();  // protected headers read differently now
+  ForgetIndexes(dpf);  // protected headers read differently now
 }
 
 // Writes "<name>_secure.dpf", the package with its blocks encrypted with that password;

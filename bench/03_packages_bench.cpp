@@ -148,6 +148,24 @@ void BM_LoadBlockByName(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(w.totalBytes));
 }
 
+// The way the resource classes load: open the package, load one block, close it again.
+void BM_OpenLoadCloseEach(benchmark::State& state) {
+  StoredBlocks();
+  const Workload& w = TheWorkload();
+  Tessarix_IStuffDPF& dpf = Manager();
+  dpf.Close(dpf.Open(kPackagePath));
+  for (auto _ : state) {
+    for (const std::string& name : w.names) {
+      const int handle = dpf.Open(kPackagePath);
+      DPF_BlockData record{};
+      if (dpf.LoadBlock(handle, "BIN", name.c_str(), &record) == 0) std::abort();
+      dpf.FreeBlock(&record);
+      dpf.Close(handle);
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(w.totalBytes));
+}
+
 void BM_PlainReadAndDecompress(benchmark::State& state) {
   const std::vector<StoredBlock>& blocks = StoredBlocks();
   std::vector<unsigned char> packed;
@@ -172,6 +190,7 @@ BENCHMARK(BM_CompressOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BuildWithAddData)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PlainReadAndDecompress)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_LoadBlockByName)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_OpenLoadCloseEach)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 

@@ -636,3 +636,36 @@ TEST_F(PackageTest, AFailedWriteLeavesThePackageAsItWas) {
   EXPECT_FALSE(tsx::platform::FileExists("full_secure.dpf"));
   EXPECT_EQ(ReadFile("full.dpf"), grown);
 }
+
+TEST_F(PackageTest, AReopenedPackageShowsWhatChangedWhileItWasClosed) {
+  int handle = CreatePackage("reopen.dpf");
+  Add(handle, "a", "T", 1, "first a");
+  Add(handle, "b", "T", 1, "first b");
+  IStuffDPF->Close(handle);
+  handle = IStuffDPF->Open("reopen.dpf");
+  EXPECT_EQ(Load(handle, "T", "a"), "first a");
+  IStuffDPF->Close(handle);
+
+  // Changed through the manager in between.
+  handle = IStuffDPF->Open("reopen.dpf");
+  DPF_BlockData record{};
+  std::strcpy(record.name, "a");
+  std::strcpy(record.type, "T");
+  ASSERT_EQ(IStuffDPF->Delete(handle, &record), 1);
+  IStuffDPF->Close(handle);
+  handle = IStuffDPF->Open("reopen.dpf");
+  EXPECT_EQ(Load(handle, "T", "a"), "");
+  EXPECT_EQ(Load(handle, "T", "b"), "first b");
+  IStuffDPF->Close(handle);
+
+  // Replaced behind the manager's back by a package of the same length.
+  const int other = CreatePackage("reopen-other.dpf");
+  Add(other, "a", "T", 1, "other a");
+  Add(other, "b", "T", 1, "other b");
+  IStuffDPF->Close(other);
+  WriteFile("reopen.dpf", ReadFile("reopen-other.dpf"));
+  handle = IStuffDPF->Open("./reopen.dpf");
+  EXPECT_EQ(Load(handle, "T", "a"), "other a");
+  EXPECT_EQ(Load(handle, "T", "b"), "other b");
+  IStuffDPF->Close(handle);
+}

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "../platform/platform.h"
 #include "../tessarix.h"
 
 namespace tsx::dpf {
@@ -178,8 +179,7 @@ struct DpfBlockIndex {
     unsigned char header[tsx::dpf::kBlockHeaderSize];  // plain
   };
   bool complete = false;  // the scan reached the end of the file without an error
-  long long fileLength = -1;
-  long long modified = -1;
+  tsx::platform::FileStampInfo stamp;  // the file as the index shows it
   std::vector<Entry> entries;
   std::unordered_map<std::string, std::size_t> firstByKey;  // type + '\0' + name -> entry
 };
@@ -205,6 +205,12 @@ struct scInternalStuffDPF {
     long long length = 0;  // 0: free
   } verified[kVerifiedSlots];
 
+  // Indexes of packages closed lately, taken up again when the same unchanged file is
+  // opened anew (the block-owning classes open, load one block and close every time).
+  static constexpr int kParkedIndexes = 8;
+  std::unique_ptr<DpfBlockIndex> parked[kParkedIndexes];
+  int nextParked = 0;
+
   int handleCounter = 0;
 
   // Working copies; one spare zero byte each so their texts always end.
@@ -229,6 +235,9 @@ struct scInternalStuffDPF {
 // ---- Helpers the manager's files share (03_Packages.cpp) ----------------------------
 
 namespace tsx::dpf {
+
+// Drops every block index the manager keeps (handles' and parked ones).
+void ForgetIndexes(scInternalStuffDPF& dpf);
 
 // The path cut at its last '.' (searching back to, not including, the first character)
 // followed by the ending; without such a dot, the ending alone.

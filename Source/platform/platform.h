@@ -50,8 +50,18 @@ bool WriteAt(int descriptor, long long offset, const void* buffer, std::size_t l
 // Cuts a file back to that length; true on success.
 bool TruncateFile(int descriptor, long long length);
 
-// Length and modification stamp (nanoseconds) of the file behind a descriptor; false on failure.
-bool FileStamp(int descriptor, long long* length, long long* modified);
+// What tells one state of a file from another: which file it is, its length and its
+// modification time (nanoseconds).
+struct FileStampInfo {
+  unsigned long long device = 0, inode = 0;
+  long long length = -1, modified = -1;
+  bool operator==(const FileStampInfo& other) const {
+    return device == other.device && inode == other.inode && length == other.length && modified == other.modified;
+  }
+};
+
+// The stamp of the file behind a descriptor; false on failure.
+bool FileStamp(int descriptor, FileStampInfo* stamp);
 
 // Tells whether two paths name the same existing file.
 bool SameFile(const char* first, const char* second);

@@ -97,12 +97,14 @@ bool TruncateFile(int descriptor, long long length) {
   return ftruncate(descriptor, static_cast<off_t>(length)) == 0;
 }
 
-// Length and modification stamp (nanoseconds) of the file behind a descriptor.
-bool FileStamp(int descriptor, long long* length, long long* modified) {
+// The stamp of the file behind a descriptor: device, inode, length, modification time.
+bool FileStamp(int descriptor, FileStampInfo* stamp) {
   struct stat info;
   if (fstat(descriptor, &info) != 0) return false;
-  *length = static_cast<long long>(info.st_size);
-  *modified = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+  stamp->device = static_cast<unsigned long long>(info.st_dev);
+  stamp->inode = static_cast<unsigned long long>(info.st_ino);
+  stamp->length = static_cast<long long>(info.st_size);
+  stamp->modified = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
   return true;
 }
 
