@@ -1,9 +1,10 @@
 // 05_Sprite.cpp - sprites: creation from surfaces and bitmaps, package storage, cloning,
 // colour key and alpha, the animation table and its accessors.
 //
-// Depends on: 02_LogSystem, 03_Packages (IStuffDPF), 03_Image (IImage, display format,
-// pixel format record), 05_Primitives (pixel reads, locking), the engine object (screen,
-// iAutoSurfRecovery, iNSprites), the platform layer (file existence).
+// Depends on: 02_LogSystem, 03_Packages (IStuffDPF), 03_Image (IImage->LoadBMP) and the
+// shared image-holder helpers (display format, pixel format record, pixel access, pixel
+// backup), the engine object (screen, iAutoSurfRecovery, iNSprites), the platform layer
+// (file existence).
 // Build settings: none.
 
 #include <algorithm>
@@ -406,7 +407,7 @@ int Tessarix_CSprite::Create(SDL_Surface* surface, const char* name, int offsetX
 // Loads the sprite block of that name and type from a package; animations or 0.
 int Tessarix_CSprite::Load(const char* dpf, const char* name, const char* type) {
   CSpriteEngine& sprite = *IInternal;
-  if (!dpf || !name || !type) return 0;
+  if (!dpf || !name || !type || !IStuffDPF) return 0;
   if (!sprite.IsEmpty()) {
     ILogSystem.Msg(2, " \xB7 [CSprite->Load('%s','%s','%s')] Warning: sprite already exists. Aborting the creation of new one.\n",
                    dpf, name, type);
@@ -449,7 +450,7 @@ int Tessarix_CSprite::Load(const char* dpf, const char* name, const char* type) 
 unsigned char Tessarix_CSprite::Save(const char* dpf, const char* type) {
   CSpriteEngine& sprite = *IInternal;
   SDL_Surface* sheet = sprite.Sheet();
-  if (sprite.IsEmpty() || !sheet || !dpf || !type) return 0;
+  if (sprite.IsEmpty() || !sheet || !dpf || !type || !IStuffDPF) return 0;
   if (std::strlen(type) > static_cast<size_t>(kMaxTypeLength)) {
     ILogSystem.Msg(2, " \xB7 [CSprite->Save('%s','%s')] Error: block type longer than %d characters.\n", dpf, type,
                    kMaxTypeLength);
