@@ -33,6 +33,7 @@ constexpr std::size_t kMaxKeyLength = 56;
 
 constexpr int kPackageKeySize = 16;
 constexpr int kCompressionLevel = 6;
+constexpr std::size_t kDecoderSpareBytes = 8;
 
 constexpr std::uint32_t kReflectedPolynomial = 0xEDB88320u;
 constexpr std::uint32_t kPolynomialOne = 0x80000000u;  // x^0 in reflected order
@@ -306,10 +307,13 @@ bool Compress(const unsigned char* data, std::uint32_t size, std::vector<unsigne
   return true;
 }
 
-// Decompresses exactly `size` bytes; the bounds-checking decoder never writes past `size`.
-bool Decompress(const unsigned char* packed, std::uint32_t packedSize, unsigned char* out, std::uint32_t size) {
+// Decompresses exactly `size` bytes; the bounds-checking decoder never writes past `size`
+// and reads at most a byte past the stream, into the spare bytes added here.
+bool Decompress(std::vector<unsigned char>& packed, std::uint32_t packedSize, unsigned char* out, std::uint32_t size) {
+  if (packed.size() < packedSize) return false;
+  packed.resize(std::size_t{packedSize} + kDecoderSpareBytes, 0);
   ucl_uint outLength = size;
-  const int result = ucl_nrv2b_decompress_safe_8(packed, packedSize, out, &outLength, nullptr);
+  const int result = ucl_nrv2b_decompress_safe_8(packed.data(), packedSize, out, &outLength, nullptr);
   return result == UCL_E_OK && outLength == size;
 }
 

@@ -659,7 +659,7 @@ int Tessarix_IStuffDPF::LoadBlock(int handle, const char* type, const char* name
   if (compressed) {
     data = record->size <= kMaxUnpackedSize ? static_cast<char*>(std::malloc(std::max<Uint32>(record->size, 1)))
                                             : nullptr;
-    if (!data || !Decompress(area.data(), packed, reinterpret_cast<unsigned char*>(data), record->size)) {
+    if (!data || !Decompress(area, packed, reinterpret_cast<unsigned char*>(data), record->size)) {
       std::free(data);
       ILogSystem.Msg(2, msg::kLoadUcl, handle, shownType, shownName);
       return 0;

@@ -669,3 +669,23 @@ TEST_F(PackageTest, AReopenedPackageShowsWhatChangedWhileItWasClosed) {
   EXPECT_EQ(Load(handle, "T", "b"), "other b");
   IStuffDPF->Close(handle);
 }
+
+TEST_F(PackageTest, ACompressedBlockWithNoStoredBytesFailsCleanly) {
+  const int handle = CreatePackage("hollow.dpf");
+  Add(handle, "hollow", "T", 0, Pattern(64, 3));
+  IStuffDPF->Close(handle);
+  std::string bytes = ReadFile("hollow.dpf");
+  const std::size_t header = bytes.find("hollow");
+  PutLe32(bytes, header + 48, 0);  // no stored bytes, still 64 to come out
+  bytes.resize(header + 64);
+  WriteFile("hollow.dpf", bytes);
+  Reseal("hollow.dpf");
+
+  Tessarix.Quit();  // a manager that has loaded nothing yet
+  ASSERT_EQ(Tessarix.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO), 1);
+  const int hollow = IStuffDPF->Open("hollow.dpf");
+  ASSERT_GT(hollow, 0);
+  EXPECT_EQ(Load(hollow, "T", "hollow"), "");
+  EXPECT_TRUE(Logged("Error: UCL failed to decompress the data block.\n"));
+  IStuffDPF->Close(hollow);
+}
