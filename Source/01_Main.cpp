@@ -366,6 +366,7 @@ void Tessarix_Main::RunLogicFrameInput() {
 // Calls the render callback, lets the cursor draw, flips and counts the frame.
 void Tessarix_Main::DrawFrame() {
   scInternalMain& loop = *IInternal;
+  const tsx::clock::FrameScope frame;
   if (loop.renderCallback) {
     loop.renderCallback(loop.logicPhase == scInternalMain::kHandingOut ? 1 : 0);
     loop.logicPhase = scInternalMain::kRendered;

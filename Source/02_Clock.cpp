@@ -12,6 +12,8 @@ namespace {
 TickSource installedTicks = nullptr;
 DelaySink installedDelay = nullptr;
 void* installedContext = nullptr;
+bool frameOpen = false;
+Uint32 frameTicks = 0;
 }  // namespace
 
 // ---- Public interface ----------------------------------------------------
@@ -30,6 +32,21 @@ void Install(TickSource ticks, DelaySink delay, void* context) {
   installedTicks = ticks;
   installedDelay = delay;
   installedContext = context;
+}
+
+// The time the frame being drawn began, or Ticks() when no frame is being drawn.
+Uint32 FrameTicks() { return frameOpen ? frameTicks : Ticks(); }
+
+// Opens a frame at the current time, remembering any frame around it.
+FrameScope::FrameScope() : wasOpen_(frameOpen), outerTicks_(frameTicks) {
+  frameTicks = Ticks();
+  frameOpen = true;
+}
+
+// Closes the frame and gives the one around it back.
+FrameScope::~FrameScope() {
+  frameOpen = wasOpen_;
+  frameTicks = outerTicks_;
 }
 
 }  // namespace tsx::clock

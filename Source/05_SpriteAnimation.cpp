@@ -99,7 +99,7 @@ int RunFrameTimer(CSpriteEngine& sprite) {
   if (sprite.runState == CSpriteEngine::kPaused) return kPaused;
   KnowCurrentFrame(sprite);
   if (sprite.atEndPosition) return kUnchanged;
-  const Uint32 now = tsx::clock::Ticks();
+  const Uint32 now = tsx::clock::FrameTicks();
   if (now - sprite.lastFrameTime <= sprite.frameTime) return kUnchanged;
   sprite.lastFrameTime = now;
   SpriteAnimation& animation = CurrentAnimation(sprite);

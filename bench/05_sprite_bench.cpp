@@ -11,7 +11,7 @@
 // (one standalone surface per cell of the sheet); compare those two.
 // Sprites run with AutoRestore off, the usual setting for a game that redraws every frame.
 // BM_SpriteDrawPaused and BM_ClockRead split the sprites' extra cost into the drawing path
-// and the frame timer's clock read.
+// and the frame timer's clock read (made once per drawn frame, as in the engine's frame loop).
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "internal/clock.h"
 #include "tessarix.h"
 
 namespace {
@@ -147,8 +148,10 @@ void RunSpriteFrames(benchmark::State& state, int row, bool paused) {
   auto sprites = MakeSprites(kDrawsPerFrame, row);
   if (paused)
     for (auto& sprite : sprites) sprite->Pause();
-  for (auto _ : state)
+  for (auto _ : state) {
+    const tsx::clock::FrameScope frame;  // as the engine holds one while the game draws a frame
     for (auto& sprite : sprites) sprite->Draw(nullptr);
+  }
   state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
   for (auto it = sprites.rbegin(); it != sprites.rend(); ++it) it->reset();  // slaves first
 }
@@ -160,7 +163,7 @@ BENCHMARK(BM_SpriteDraw)->Arg(-1)->Arg(0)->Arg(7)->Unit(benchmark::kMicrosecond)
 void BM_SpriteDrawPaused(benchmark::State& state) { RunSpriteFrames(state, static_cast<int>(state.range(0)), true); }
 BENCHMARK(BM_SpriteDrawPaused)->Arg(-1)->Unit(benchmark::kMicrosecond);
 
-// One read of the library's clock, which every Draw of a running sprite makes.
+// One read of the library's clock, which every drawn frame makes once.
 void BM_ClockRead(benchmark::State& state) {
   StartEngine();
   for (auto _ : state) benchmark::DoNotOptimize(SDL_GetTicks());

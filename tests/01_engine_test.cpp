@@ -240,3 +240,24 @@ TEST_F(EngineTest, PrintVersionAndCleanUp) {
   EXPECT_EQ(ITimeSystem->GetDesiredLFR(), 20);  // the restart keeps the rates
   EXPECT_EQ(ITimeSystem->GetLogicFrames(), 0);
 }
+
+namespace {
+Uint32 frameTimeSeenFirst = 0, frameTimeSeenLast = 0;
+tsx::test::ManualClock* drivenClock = nullptr;
+// A render callback during which time passes: the frame's time must not move.
+void SlowRender(int) {
+  frameTimeSeenFirst = tsx::clock::FrameTicks();
+  drivenClock->Advance(40);
+  frameTimeSeenLast = tsx::clock::FrameTicks();
+}
+}  // namespace
+
+TEST_F(FrameLoop, EveryDrawOfAFrameSeesTheTimeTheFrameBegan) {
+  drivenClock = &clock_;
+  Tessarix.SetRenderCallback(SlowRender);
+  clock_.Set(500);
+  Tessarix.Update(nullptr);
+  EXPECT_EQ(frameTimeSeenFirst, 500u);
+  EXPECT_EQ(frameTimeSeenLast, 500u);
+  EXPECT_EQ(tsx::clock::FrameTicks(), 540u) << "outside a frame the clock is read afresh";
+}

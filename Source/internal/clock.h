@@ -3,6 +3,10 @@
 // The frame loop, the time system, the log's time stamps and the animations all
 // ask Ticks() for the millisecond clock and call Delay() to sleep. By default both
 // go to SDL; a test installs its own source and drives time exactly.
+//
+// While the engine draws a frame it holds a FrameScope: FrameTicks() then answers the
+// time the frame began, so every sprite of one frame animates from the same instant and
+// a thousand draws cost one clock read instead of a thousand.
 
 #pragma once
 
@@ -21,5 +25,21 @@ void Delay(Uint32 milliseconds);
 
 // Installs a clock source and delay sink; null for either restores SDL's.
 void Install(TickSource ticks, DelaySink delay, void* context);
+
+// The time the frame being drawn began, or Ticks() when no frame is being drawn.
+Uint32 FrameTicks();
+
+// Marks a frame being drawn for as long as it lives; scopes may nest.
+class FrameScope {
+ public:
+  FrameScope();
+  ~FrameScope();
+  FrameScope(const FrameScope&) = delete;
+  FrameScope& operator=(const FrameScope&) = delete;
+
+ private:
+  bool wasOpen_;
+  Uint32 outerTicks_;
+};
 
 }  // namespace tsx::clock
