@@ -307,14 +307,16 @@ bool Compress(const unsigned char* data, std::uint32_t size, std::vector<unsigne
   return true;
 }
 
-// Decompresses exactly `size` bytes; the bounds-checking decoder never writes past `size`
-// and reads at most a byte past the stream, into the spare bytes added here.
-bool Decompress(std::vector<unsigned char>& packed, std::uint32_t packedSize, unsigned char* out, std::uint32_t size) {
-  if (packed.size() < packedSize) return false;
+// Decompresses into at most `capacity` bytes; the bounds-checking decoder never writes past
+// them and reads at most a byte past the stream, into the spare bytes added here.
+DecodeResult Decompress(std::vector<unsigned char>& packed, std::uint32_t packedSize, unsigned char* out,
+                        std::uint32_t capacity, std::uint32_t size) {
+  if (packed.size() < packedSize) return DecodeResult::kBroken;
   packed.resize(std::size_t{packedSize} + kDecoderSpareBytes, 0);
-  ucl_uint outLength = size;
+  ucl_uint outLength = capacity;
   const int result = ucl_nrv2b_decompress_safe_8(packed.data(), packedSize, out, &outLength, nullptr);
-  return result == UCL_E_OK && outLength == size;
+  if (result == UCL_E_OUTPUT_OVERRUN) return DecodeResult::kOutputTooSmall;
+  return result == UCL_E_OK && outLength == size ? DecodeResult::kDecoded : DecodeResult::kBroken;
 }
 
 // XORs every byte with the scramble byte.

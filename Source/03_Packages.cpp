@@ -34,6 +34,9 @@ constexpr int kHandleCounterRange = 333666;
 constexpr Uint32 kCompactPauseMs = 10;
 constexpr int kBytesPerKilobyte = 1024;
 constexpr int kFullPercentage = 100;
+// What a compressed block's first decoding may produce per stored byte, plus a margin.
+constexpr std::uint64_t kPlausibleRatio = 16;
+constexpr std::uint64_t kPlausibleExtra = 64 * 1024;
 
 constexpr char kCompactTemporaryName[] = "dpf.tmp";
 
@@ -351,6 +354,24 @@ bool BuildStoredForm(DPF_BlockData* record, std::vector<unsigned char>& stored) 
   return true;
 }
 
+// The decompressed data of a block in a malloc'd buffer of `size` bytes, or null. A first try
+// uses a buffer as large as the stored bytes could plausibly give; only a stream that really
+// runs past it earns the whole `size`, so a damaged size field costs no giant allocation.
+char* DecompressBlock(std::vector<unsigned char>& stored, Uint32 packedSize, Uint32 size) {
+  if (size > kMaxUnpackedSize) return nullptr;
+  const std::uint64_t plausible = std::uint64_t{packedSize} * kPlausibleRatio + kPlausibleExtra;
+  Uint32 capacity = static_cast<Uint32>(std::min<std::uint64_t>(size, plausible));
+  for (;;) {
+    auto* out = static_cast<unsigned char*>(std::malloc(std::max<Uint32>(capacity, 1)));
+    if (!out) return nullptr;
+    const DecodeResult result = Decompress(stored, packedSize, out, capacity, size);
+    if (result == DecodeResult::kDecoded) return reinterpret_cast<char*>(out);
+    std::free(out);
+    if (result != DecodeResult::kOutputTooSmall || capacity == size) return nullptr;
+    capacity = size;
+  }
+}
+
 // A malloc'd copy of some bytes (never a null pointer for an empty copy), or null.
 char* CallerBuffer(const unsigned char* bytes, std::size_t length) {
   auto* buffer = static_cast<char*>(std::malloc(std::max<std::size_t>(length, 1)));
@@ -657,10 +678,8 @@ int Tessarix_IStuffDPF::LoadBlock(int handle, const char* type, const char* name
 
   char* data = nullptr;
   if (compressed) {
-    data = record->size <= kMaxUnpackedSize ? static_cast<char*>(std::malloc(std::max<Uint32>(record->size, 1)))
-                                            : nullptr;
-    if (!data || !Decompress(area, packed, reinterpret_cast<unsigned char*>(data), record->size)) {
-      std::free(data);
+    data = DecompressBlock(area, packed, record->size);
+    if (!data) {
       ILogSystem.Msg(2, msg::kLoadUcl, handle, shownType, shownName);
       return 0;
     }

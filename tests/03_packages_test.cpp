@@ -689,3 +689,15 @@ TEST_F(PackageTest, ACompressedBlockWithNoStoredBytesFailsCleanly) {
   EXPECT_TRUE(Logged("Error: UCL failed to decompress the data block.\n"));
   IStuffDPF->Close(hollow);
 }
+
+TEST_F(PackageTest, AHighlyCompressedLargeBlockLoadsWhole) {
+  const int handle = CreatePackage("large.dpf");
+  std::string large(4 * 1024 * 1024, '\0');
+  for (std::size_t i = 0; i < large.size(); i += 4096) large[i] = static_cast<char>(i >> 12);
+  DPF_BlockData record = Block("large", "BIN", TSX_DPF_METHOD_UCL, large);
+  const int packed = IStuffDPF->AddData(handle, &record);
+  ASSERT_GT(packed, 0);
+  EXPECT_LT(static_cast<std::size_t>(packed) * 16 + 64 * 1024, large.size());  // beyond the first try
+  EXPECT_EQ(Load(handle, "BIN", "large"), large);
+  IStuffDPF->Close(handle);
+}

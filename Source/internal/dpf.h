@@ -136,11 +136,14 @@ bool HeaderIsDeleted(const unsigned char header[kBlockHeaderSize]);
 // Compresses with UCL NRV2B at level 6; false when the compressor fails.
 bool Compress(const unsigned char* data, std::uint32_t size, std::vector<unsigned char>& packed);
 
-// Decompresses exactly `size` bytes into `out` (capacity `size`) from the first packedSize
-// bytes of `packed`; false unless the stream decodes cleanly to exactly that length. The
-// decoder may look a byte past the end of its input before it notices the end, so the
-// buffer gets zeroed spare bytes behind the stream.
-bool Decompress(std::vector<unsigned char>& packed, std::uint32_t packedSize, unsigned char* out, std::uint32_t size);
+enum class DecodeResult { kDecoded, kOutputTooSmall, kBroken };
+
+// Decompresses into `out` (room for `capacity` bytes) from the first packedSize bytes of
+// `packed`: kDecoded when the stream decodes cleanly to exactly `size` bytes, kOutputTooSmall
+// when it runs past `capacity`, kBroken otherwise. The decoder may look a byte past the end
+// of its input before it notices the end, so the buffer gets zeroed spare bytes behind it.
+DecodeResult Decompress(std::vector<unsigned char>& packed, std::uint32_t packedSize, unsigned char* out,
+                        std::uint32_t capacity, std::uint32_t size);
 
 // XORs every byte with the scramble byte (its own inverse).
 void Scramble(unsigned char* data, std::size_t length);
