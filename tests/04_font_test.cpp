@@ -5,12 +5,16 @@
 #include <string>
 
 #include "package_blocks.h"
+#include "surfaces.h"
 #include "tsx_test.h"
 
 namespace {
 
 using tsx::test::EngineTest;
 using tsx::test::LogText;
+using tsx::test::NewSurface;
+using tsx::test::PixelAt;
+using tsx::test::Surface;
 
 constexpr int kGlyphs = 94;
 constexpr int kGlyphHeight = 8;
@@ -29,41 +33,6 @@ int GlyphLeft(int glyph) {
   int x = kMarkWidth;
   for (int g = 0; g < glyph; ++g) x += GlyphWidth(g) + kMarkWidth;
   return x;
-}
-
-// Owns a surface for the length of a test.
-struct Surface {
-  SDL_Surface* surface = nullptr;
-  explicit Surface(SDL_Surface* s) : surface(s) {}
-  ~Surface() {
-    if (surface) SDL_FreeSurface(surface);
-  }
-  Surface(const Surface&) = delete;
-  Surface& operator=(const Surface&) = delete;
-  SDL_Surface* operator->() const { return surface; }
-  operator SDL_Surface*() const { return surface; }
-};
-
-// A software surface of that depth (32 without alpha channel unless asked, 16 as 565, 8 palettised).
-SDL_Surface* NewSurface(int width, int height, int depth = 32, bool alphaChannel = false) {
-  if (depth == 16) return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 16, 0xF800, 0x07E0, 0x001F, 0);
-  if (depth == 8) return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 8, 0, 0, 0, 0);
-  return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, 0xFF0000, 0x00FF00, 0x0000FF,
-                              alphaChannel ? 0xFF000000 : 0);
-}
-
-// Reads a pixel of any surface, locking it.
-Uint32 PixelAt(SDL_Surface* surface, int x, int y) {
-  SDL_LockSurface(surface);
-  const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
-  Uint32 value = 0;
-  switch (surface->format->BytesPerPixel) {
-    case 2: value = reinterpret_cast<const Uint16*>(row)[x]; break;
-    case 4: value = reinterpret_cast<const Uint32*>(row)[x]; break;
-    default: value = row[x]; break;
-  }
-  SDL_UnlockSurface(surface);
-  return value;
 }
 
 // How a test bitmap is laid out.

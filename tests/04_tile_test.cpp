@@ -7,6 +7,7 @@
 
 #include "internal/tile.h"
 #include "package_blocks.h"
+#include "surfaces.h"
 #include "tsx_test.h"
 
 namespace {
@@ -14,38 +15,11 @@ namespace {
 using tsx::test::EngineTest;
 using tsx::test::AppendLE32;
 using tsx::test::LogText;
+using tsx::test::NewSurface;
+using tsx::test::PixelAt;
+using tsx::test::Surface;
 
 constexpr Uint32 kCanvasColour = 0x102030;
-
-// Owns a surface for the length of a test.
-struct Surface {
-  SDL_Surface* surface = nullptr;
-  explicit Surface(SDL_Surface* s) : surface(s) {}
-  ~Surface() {
-    if (surface) SDL_FreeSurface(surface);
-  }
-  Surface(const Surface&) = delete;
-  Surface& operator=(const Surface&) = delete;
-  SDL_Surface* operator->() const { return surface; }
-  operator SDL_Surface*() const { return surface; }
-};
-
-// A software surface of that depth (32 without alpha unless asked, 16 as 565, 8 palettised).
-SDL_Surface* NewSurface(int width, int height, int depth = 32, bool alphaChannel = false) {
-  if (depth == 16) return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 16, 0xF800, 0x07E0, 0x001F, 0);
-  if (depth == 8) return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 8, 0, 0, 0, 0);
-  return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, 0xFF0000, 0x00FF00, 0x0000FF,
-                              alphaChannel ? 0xFF000000 : 0);
-}
-
-// Reads a 32-bit pixel, locking the surface.
-Uint32 PixelAt(SDL_Surface* surface, int x, int y) {
-  SDL_LockSurface(surface);
-  const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
-  const Uint32 value = reinterpret_cast<const Uint32*>(row)[x];
-  SDL_UnlockSurface(surface);
-  return value;
-}
 
 // Colour of block n (1..6) of the 96 x 64 test tile set.
 Uint32 BlockColour(int number) { return 0x010101u * static_cast<Uint32>(number * 20) + 0x000033u; }

@@ -1,0 +1,27 @@
+// surfaces.cpp - test helpers for surfaces.
+
+#include "surfaces.h"
+
+namespace tsx::test {
+
+SDL_Surface* NewSurface(int width, int height, int depth, bool alphaChannel) {
+  if (depth == 16) return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 16, 0xF800, 0x07E0, 0x001F, 0);
+  if (depth == 8) return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 8, 0, 0, 0, 0);
+  return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, 0xFF0000, 0x00FF00, 0x0000FF,
+                              alphaChannel ? 0xFF000000 : 0);
+}
+
+Uint32 PixelAt(SDL_Surface* surface, int x, int y) {
+  SDL_LockSurface(surface);
+  const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+  Uint32 value = 0;
+  switch (surface->format->BytesPerPixel) {
+    case 2: value = reinterpret_cast<const Uint16*>(row)[x]; break;
+    case 4: value = reinterpret_cast<const Uint32*>(row)[x]; break;
+    default: value = row[x]; break;
+  }
+  SDL_UnlockSurface(surface);
+  return value;
+}
+
+}  // namespace tsx::test
