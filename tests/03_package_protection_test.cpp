@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "tsx_test.h"
 
+using tsx::test::LogContains;
 using tsx::test::LogText;
 using tsx::test::ReadFile;
 using tsx::test::WriteFile;
@@ -52,21 +53,13 @@ class ProtectionTest : public tsx::test::EngineTest {
     EXPECT_GT(IStuffDPF->AddData(handle, &record), 0) << name;
   }
 
-  static std::string Load(int handle, const char* type, const char* name) {
-    DPF_BlockData record{};
-    const int size = IStuffDPF->LoadBlock(handle, type, name, &record);
-    std::string bytes = size > 0 ? std::string(record.data, size) : std::string();
-    IStuffDPF->FreeBlock(&record);
-    return bytes;
-  }
 
-  static bool Logged(const std::string& text) { return LogText().find(text) != std::string::npos; }
 
   // Every block of an open package loads back as written.
   void ExpectOriginalBlocks(int handle) {
-    EXPECT_EQ(Load(handle, "IMG", "hero"), Image());
-    EXPECT_EQ(Load(handle, "MUS", "theme"), "la la la la la la");
-    EXPECT_EQ(Load(handle, "TXT", "keys"), "scrambled text of thirty-one b.");
+    EXPECT_EQ(LoadBlockBytes(handle, "IMG", "hero"), Image());
+    EXPECT_EQ(LoadBlockBytes(handle, "MUS", "theme"), "la la la la la la");
+    EXPECT_EQ(LoadBlockBytes(handle, "TXT", "keys"), "scrambled text of thirty-one b.");
     EXPECT_EQ(IStuffDPF->GetNumBlock(handle), 4);
     EXPECT_EQ(IStuffDPF->GetNumDelBlock(handle), 1);
   }
@@ -77,7 +70,7 @@ class ProtectionTest : public tsx::test::EngineTest {
 TEST_F(ProtectionTest, ProtectWritesAnEncryptedCopyAndLeavesThePackage) {
   const std::string original = ReadFile("game.dpf");
   EXPECT_EQ(IStuffDPF->Protect("game.dpf", kPassword, 8), 1);
-  EXPECT_TRUE(Logged(" \xB7 [IStuffDPF->Protect('game.dpf')] Info: protect process was completed successfully.\n"));
+  EXPECT_TRUE(LogContains(" \xB7 [IStuffDPF->Protect('game.dpf')] Info: protect process was completed successfully.\n"));
   EXPECT_EQ(ReadFile("game.dpf"), original);
   const std::string secure = ReadFile("game_secure.dpf");
   ASSERT_EQ(secure.size(), original.size());
@@ -92,21 +85,21 @@ TEST_F(ProtectionTest, ProtectWritesAnEncryptedCopyAndLeavesThePackage) {
   EXPECT_EQ(IStuffDPF->IsProtected(), 1);
   DPF_BlockData record{};
   EXPECT_EQ(IStuffDPF->LoadBlock(handle, "IMG", "hero", &record), 0);
-  EXPECT_TRUE(Logged("[IStuffDPF->LoadBlock(" + std::to_string(handle) +
+  EXPECT_TRUE(LogContains("[IStuffDPF->LoadBlock(" + std::to_string(handle) +
                      ",'IMG','hero')] Error: the given DPF is protected and the key was not set.\n"));
   EXPECT_EQ(IStuffDPF->FindFirst(handle, &record), 0);
-  EXPECT_TRUE(Logged("[IStuffDPF->Find(" + std::to_string(handle) + ")] Error: the given DPF is protected and the key was not set.\n"));
+  EXPECT_TRUE(LogContains("[IStuffDPF->Find(" + std::to_string(handle) + ")] Error: the given DPF is protected and the key was not set.\n"));
   std::string data = "new";
   record = Block("new", "TXT", 1, data);
   EXPECT_EQ(IStuffDPF->AddData(handle, &record), 0);
-  EXPECT_TRUE(Logged("[IStuffDPF->AddData(" + std::to_string(handle) + ",'new')] Error: the given DPF is protected and the key was not set.\n"));
+  EXPECT_TRUE(LogContains("[IStuffDPF->AddData(" + std::to_string(handle) + ",'new')] Error: the given DPF is protected and the key was not set.\n"));
   EXPECT_EQ(IStuffDPF->Compact("game_secure.dpf"), 0);
-  EXPECT_TRUE(Logged("[IStuffDPF->Compact('game_secure.dpf')] Error: the given DPF is protected and the key was not set.\n"));
+  EXPECT_TRUE(LogContains("[IStuffDPF->Compact('game_secure.dpf')] Error: the given DPF is protected and the key was not set.\n"));
 
   IStuffDPF->SetPassword(kPassword, 8);
   ExpectOriginalBlocks(handle);
   Add(handle, "added", "TXT", 0, "added under the password");
-  EXPECT_EQ(Load(handle, "TXT", "added"), "added under the password");
+  EXPECT_EQ(LoadBlockBytes(handle, "TXT", "added"), "added under the password");
   IStuffDPF->Close(handle);
   const std::string grown = ReadFile("game_secure.dpf");
   EXPECT_EQ(Le32(PlainHeader(grown), 96), AreaCrc(grown));
@@ -117,7 +110,7 @@ TEST_F(ProtectionTest, UnprotectGivesBackTheSameBlockRecords) {
   ASSERT_EQ(IStuffDPF->Protect("game.dpf", kPassword, 8), 1);
   IStuffDPF->SetPassword(kPassword, 8);
   ASSERT_EQ(IStuffDPF->UnProtect("game_secure.dpf", kPassword, 8), 1);
-  EXPECT_TRUE(Logged("[IStuffDPF->UnProtect('game_secure.dpf')] Info: unprotect process was completed successfully.\n"));
+  EXPECT_TRUE(LogContains("[IStuffDPF->UnProtect('game_secure.dpf')] Info: unprotect process was completed successfully.\n"));
   const std::string original = ReadFile("game.dpf");
   const std::string unsecure = ReadFile("game_secure_unsecure.dpf");
   EXPECT_EQ(unsecure.substr(520), original.substr(520));
@@ -143,24 +136,24 @@ TEST_F(ProtectionTest, AWrongPasswordNeverYieldsTheData) {
   IStuffDPF->SetPassword(kOtherPassword, 16);
   const int handle = IStuffDPF->Open("game_secure.dpf");
   ASSERT_GT(handle, 0);
-  EXPECT_EQ(Load(handle, "IMG", "hero"), "");
-  EXPECT_EQ(Load(handle, "MUS", "theme"), "");
+  EXPECT_EQ(LoadBlockBytes(handle, "IMG", "hero"), "");
+  EXPECT_EQ(LoadBlockBytes(handle, "MUS", "theme"), "");
   IStuffDPF->Close(handle);
 
   EXPECT_EQ(IStuffDPF->UnProtect("game_secure.dpf", kOtherPassword, 16), 0);
-  EXPECT_TRUE(Logged("[IStuffDPF->UnProtect('game_secure.dpf')] Error: unprotect process has failed. Is right the password?\n"));
+  EXPECT_TRUE(LogContains("[IStuffDPF->UnProtect('game_secure.dpf')] Error: unprotect process has failed. Is right the password?\n"));
   EXPECT_FALSE(tsx::platform::FileExists("game_secure_unsecure.dpf"));
 }
 
 TEST_F(ProtectionTest, RefusesTheWrongDirectionAndBadPasswords) {
   EXPECT_EQ(IStuffDPF->UnProtect("game.dpf", kPassword, 8), 0);
-  EXPECT_TRUE(Logged("[IStuffDPF->UnProtect('game.dpf')] Info: the given DPF is already unprotected.\n"));
+  EXPECT_TRUE(LogContains("[IStuffDPF->UnProtect('game.dpf')] Info: the given DPF is already unprotected.\n"));
   EXPECT_FALSE(tsx::platform::FileExists("game_unsecure.dpf"));
 
   ASSERT_EQ(IStuffDPF->Protect("game.dpf", kPassword, 8), 1);
   const std::string secure = ReadFile("game_secure.dpf");
   EXPECT_EQ(IStuffDPF->Protect("game_secure.dpf", kPassword, 8), 0);
-  EXPECT_TRUE(Logged("[IStuffDPF->Protect('game_secure.dpf')] Info: the given DPF is already protected.\n"));
+  EXPECT_TRUE(LogContains("[IStuffDPF->Protect('game_secure.dpf')] Info: the given DPF is already protected.\n"));
   EXPECT_FALSE(tsx::platform::FileExists("game_secure_secure.dpf"));
 
   const std::string long57(57, 'p');
@@ -189,7 +182,7 @@ TEST_F(ProtectionTest, ARunWithAnotherPasswordKeepsTheOneInForce) {
   ExpectOriginalBlocks(handle);
   IStuffDPF->Close(handle);
   const int other = IStuffDPF->Open("game_secure.dpf");
-  EXPECT_EQ(Load(other, "IMG", "hero"), "");
+  EXPECT_EQ(LoadBlockBytes(other, "IMG", "hero"), "");
   IStuffDPF->Close(other);
   std::remove("first.dpf");
 }

@@ -10,7 +10,7 @@
 #include "platform/platform.h"
 #include "tsx_test.h"
 
-using tsx::test::LogText;
+using tsx::test::LogContains;
 using tsx::test::ReadFile;
 using tsx::test::WriteFile;
 using namespace tsx::test::dpf;
@@ -21,15 +21,7 @@ class UpgradeTest : public tsx::test::EngineTest {
  protected:
   bool WantsScreen() const override { return false; }
 
-  static bool Logged(const std::string& text) { return LogText().find(text) != std::string::npos; }
 
-  static std::string Load(int handle, const char* type, const char* name) {
-    DPF_BlockData record{};
-    const int size = IStuffDPF->LoadBlock(handle, type, name, &record);
-    std::string bytes = size > 0 ? std::string(record.data, size) : std::string();
-    IStuffDPF->FreeBlock(&record);
-    return bytes;
-  }
 
   // NRV2B-compressed bytes, as version 3 stored them.
   static std::string Compressed(const std::string& data) {
@@ -60,12 +52,12 @@ TEST_F(UpgradeTest, OpeningAVersion3PackageConvertsIt) {
   std::remove("old.pack_v3.dpf");
   const int handle = IStuffDPF->Open("old.pack.dpf");
   ASSERT_GT(handle, 0);
-  EXPECT_TRUE(Logged("\n \xB7 [IStuffDPF->Update3to4('old.pack.dpf')] Info: creating new DPF v4.0...\n"));
-  EXPECT_TRUE(Logged("   ->  Imported block 1 - Name 'level1' - Type 'FILE' - Size 0 Kb\n"));
-  EXPECT_TRUE(Logged("   ->  Imported block 2 - Name 'tune' - Type 'MUS' - Size 0 Kb\n"));
-  EXPECT_TRUE(Logged("   - Total blocks imported: 2\n"));
-  EXPECT_TRUE(Logged("   - Original DPF v3.0 was renamed to old.pack_v3.dpf\n\n"));
-  EXPECT_TRUE(Logged(" \xB7 [IStuffDPF->Open('old.pack.dpf')] Info: the given DPF was updated from v3.0 to v4.0.\n"));
+  EXPECT_TRUE(LogContains("\n \xB7 [IStuffDPF->Update3to4('old.pack.dpf')] Info: creating new DPF v4.0...\n"));
+  EXPECT_TRUE(LogContains("   ->  Imported block 1 - Name 'level1' - Type 'FILE' - Size 0 Kb\n"));
+  EXPECT_TRUE(LogContains("   ->  Imported block 2 - Name 'tune' - Type 'MUS' - Size 0 Kb\n"));
+  EXPECT_TRUE(LogContains("   - Total blocks imported: 2\n"));
+  EXPECT_TRUE(LogContains("   - Original DPF v3.0 was renamed to old.pack_v3.dpf\n\n"));
+  EXPECT_TRUE(LogContains(" \xB7 [IStuffDPF->Open('old.pack.dpf')] Info: the given DPF was updated from v3.0 to v4.0.\n"));
   EXPECT_EQ(ReadFile("old.pack_v3.dpf"), legacy);
   EXPECT_FALSE(tsx::platform::FileExists("tmp.dpf"));
 
@@ -73,8 +65,8 @@ TEST_F(UpgradeTest, OpeningAVersion3PackageConvertsIt) {
   EXPECT_STREQ(IStuffDPF->GetCopyright(), "(c) old maker");
   EXPECT_STREQ(IStuffDPF->GetCreateDate(), "Mon Jan  1 10:00:00 2001");
   EXPECT_EQ(IStuffDPF->GetNumBlock(handle), 2);
-  EXPECT_EQ(Load(handle, "FILE", "level1"), Text());
-  EXPECT_EQ(Load(handle, "MUS", "tune"), "do re mi!");
+  EXPECT_EQ(LoadBlockBytes(handle, "FILE", "level1"), Text());
+  EXPECT_EQ(LoadBlockBytes(handle, "MUS", "tune"), "do re mi!");
   IStuffDPF->Close(handle);
   const std::string converted = ReadFile("old.pack.dpf");
   EXPECT_EQ(converted.substr(0, 8), std::string("DPFv4.0\0", 8));
@@ -115,10 +107,10 @@ TEST_F(UpgradeTest, ADamagedVersion3PackageIsLeftAsItWas) {
     WriteFile("broken.dpf", c.bytes);
     std::remove("broken_v3.dpf");
     EXPECT_EQ(IStuffDPF->Open("broken.dpf"), 0);
-    EXPECT_TRUE(Logged(" \xB7 [IStuffDPF->Open('broken.dpf')] Error: it was not possible to update the given DPF "
+    EXPECT_TRUE(LogContains(" \xB7 [IStuffDPF->Open('broken.dpf')] Error: it was not possible to update the given DPF "
                        "from v3.0 to v4.0.\n"));
     if (c.message) {
-      EXPECT_TRUE(Logged(std::string("[IStuffDPF->Update3to4('broken.dpf')] ") + c.message));
+      EXPECT_TRUE(LogContains(std::string("[IStuffDPF->Update3to4('broken.dpf')] ") + c.message));
     }
     EXPECT_EQ(ReadFile("broken.dpf"), c.bytes);
     EXPECT_FALSE(tsx::platform::FileExists("broken_v3.dpf"));

@@ -15,7 +15,7 @@
 #include "platform/platform.h"
 #include "tsx_test.h"
 
-using tsx::test::LogText;
+using tsx::test::LogContains;
 using tsx::test::ReadFile;
 using tsx::test::WriteFile;
 using namespace tsx::test::dpf;
@@ -44,17 +44,7 @@ class PackageTest : public tsx::test::EngineTest {
     }
   }
 
-  // Loads a block's bytes (its first `size` bytes); empty when it fails.
-  std::string Load(int handle, const char* type, const char* name) {
-    DPF_BlockData record{};
-    const int size = IStuffDPF->LoadBlock(handle, type, name, &record);
-    std::string bytes = size > 0 ? std::string(record.data, size) : std::string();
-    IStuffDPF->FreeBlock(&record);
-    return bytes;
-  }
 
-  // True when the log holds that text.
-  static bool Logged(const std::string& text) { return LogText().find(text) != std::string::npos; }
 };
 
 // Caps the size of every file this process writes while it lives (writes beyond fail).
@@ -84,9 +74,9 @@ std::string Pattern(std::size_t size, unsigned seed) {
 
 TEST_F(PackageTest, InitCreatesTheManagerAndQuitDeletesIt) {
   EXPECT_NE(IStuffDPF, nullptr);
-  EXPECT_TRUE(Logged(" \xB7 [IStuffDPF] Interfaz created.\n"));
+  EXPECT_TRUE(LogContains(" \xB7 [IStuffDPF] Interfaz created.\n"));
   Tessarix.Quit();
-  EXPECT_TRUE(Logged(" \xB7 [IStuffDPF] Interfaz deleted.\n"));
+  EXPECT_TRUE(LogContains(" \xB7 [IStuffDPF] Interfaz deleted.\n"));
   ASSERT_EQ(Tessarix.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO), 1);
 }
 
@@ -172,7 +162,7 @@ TEST_F(PackageTest, EveryStorageMethodLoadsBack) {
   IStuffDPF->Close(handle);
 
   const int reopened = IStuffDPF->Open("methods.dpf");
-  for (const Case& c : cases) EXPECT_EQ(Load(reopened, "BIN", c.name), data) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(LoadBlockBytes(reopened, "BIN", c.name), data) << c.name;
 
   // A stored block of 13 bytes comes in a buffer of 16 whose first 13 are the data.
   std::string thirteen = "0123456789abc";
@@ -201,20 +191,20 @@ TEST_F(PackageTest, NamesAndTypesHaveFixedLimits) {
   const std::string longest(31, 'n');
   DPF_BlockData record = Block(longest.c_str(), "SEVENCH", 1, data);
   EXPECT_EQ(IStuffDPF->AddData(handle, &record), 1);
-  EXPECT_EQ(Load(handle, "SEVENCH", longest.c_str()), "x");
+  EXPECT_EQ(LoadBlockBytes(handle, "SEVENCH", longest.c_str()), "x");
 
   record = Block("ok", "TYPE", 1, data);
   std::memcpy(record.name, std::string(32, 'm').data(), 32);  // no room for the zero
   EXPECT_EQ(IStuffDPF->AddData(handle, &record), 0);
-  EXPECT_TRUE(Logged("Error: name or type are too long. Maximum chars for name is 32 and 8 for type.\n"));
+  EXPECT_TRUE(LogContains("Error: name or type are too long. Maximum chars for name is 32 and 8 for type.\n"));
   record = Block("ok", "TYPE", 1, data);
   std::memcpy(record.type, "EIGHTCHR", 8);
   EXPECT_EQ(IStuffDPF->AddData(handle, &record), 0);
   EXPECT_EQ(IStuffDPF->GetNumBlock(handle), 1);
 
   // A name too long to exist is not found rather than cut to a name that does.
-  EXPECT_EQ(Load(handle, "SEVENCH", (longest + "zz").c_str()), "");
-  EXPECT_TRUE(Logged("Warning: datablock was not found in the given DPF.\n"));
+  EXPECT_EQ(LoadBlockBytes(handle, "SEVENCH", (longest + "zz").c_str()), "");
+  EXPECT_TRUE(LogContains("Warning: datablock was not found in the given DPF.\n"));
   IStuffDPF->Close(handle);
 }
 
@@ -224,15 +214,15 @@ TEST_F(PackageTest, AddingAnExistingBlockIsRefusedButAnotherTypeIsNot) {
   std::string other = "other";
   DPF_BlockData record = Block("hero", "IMG", 1, other);
   EXPECT_EQ(IStuffDPF->AddData(handle, &record), 0);
-  EXPECT_TRUE(Logged(" \xB7 [IStuffDPF->AddData(" + std::to_string(handle) + ",'hero')] Warning: block already exists.\n"));
+  EXPECT_TRUE(LogContains(" \xB7 [IStuffDPF->AddData(" + std::to_string(handle) + ",'hero')] Warning: block already exists.\n"));
   EXPECT_EQ(record.data, nullptr);
   EXPECT_EQ(record.storedmethod, 0);
   EXPECT_EQ(record.size, 500u);
 
   record = Block("hero", "SND", 1, other);
   EXPECT_EQ(IStuffDPF->AddData(handle, &record), 5);
-  EXPECT_EQ(Load(handle, "SND", "hero"), "other");
-  EXPECT_EQ(Load(handle, "IMG", "hero"), Pattern(500, 3));
+  EXPECT_EQ(LoadBlockBytes(handle, "SND", "hero"), "other");
+  EXPECT_EQ(LoadBlockBytes(handle, "IMG", "hero"), Pattern(500, 3));
   IStuffDPF->Close(handle);
 }
 
@@ -253,7 +243,7 @@ TEST_F(PackageTest, DeletedBlockStaysUntilCompact) {
   EXPECT_EQ(IStuffDPF->GetNumDelBlock(handle), 1);
   EXPECT_EQ(IStuffDPF->Search(handle, &record), 0);
   EXPECT_EQ(IStuffDPF->Delete(handle, &record), 0);
-  EXPECT_TRUE(Logged(" \xB7 [IStuffDPF->Delete(" + std::to_string(handle) + ")] Warning: datablock was not found in the given DPF.\n"));
+  EXPECT_TRUE(LogContains(" \xB7 [IStuffDPF->Delete(" + std::to_string(handle) + ")] Warning: datablock was not found in the given DPF.\n"));
 
   // Only the block's header changed: "?" over the name's first letter, type "DELETED".
   const std::string after = ReadFile("del.dpf");
@@ -270,7 +260,7 @@ TEST_F(PackageTest, DeletedBlockStaysUntilCompact) {
   IStuffDPF->Close(handle);
 
   EXPECT_EQ(IStuffDPF->Compact("del.dpf"), 1);
-  EXPECT_TRUE(Logged("[IStuffDPF->Compact('del.dpf')] Info: compacting process was completed successfully.\n"));
+  EXPECT_TRUE(LogContains("[IStuffDPF->Compact('del.dpf')] Info: compacting process was completed successfully.\n"));
   EXPECT_FALSE(tsx::platform::FileExists("dpf.tmp"));
   const std::string compacted = ReadFile("del.dpf");
   EXPECT_EQ(compacted.size(), after.size() - (80 + 304));
@@ -279,13 +269,13 @@ TEST_F(PackageTest, DeletedBlockStaysUntilCompact) {
   ASSERT_GT(handle, 0);
   EXPECT_EQ(IStuffDPF->GetNumBlock(handle), 2);
   EXPECT_EQ(IStuffDPF->GetNumDelBlock(handle), 0);
-  EXPECT_EQ(Load(handle, "T", "a"), Pattern(2000, 5));
-  EXPECT_EQ(Load(handle, "T", "c"), Pattern(100, 9));
+  EXPECT_EQ(LoadBlockBytes(handle, "T", "a"), Pattern(2000, 5));
+  EXPECT_EQ(LoadBlockBytes(handle, "T", "c"), Pattern(100, 9));
   IStuffDPF->Close(handle);
 
   // Nothing left to compact: refused, file untouched.
   EXPECT_EQ(IStuffDPF->Compact("del.dpf"), 0);
-  EXPECT_TRUE(Logged("[IStuffDPF->Compact('del.dpf')] Info: the given DPF does not need a compact process.\n"));
+  EXPECT_TRUE(LogContains("[IStuffDPF->Compact('del.dpf')] Info: the given DPF does not need a compact process.\n"));
   EXPECT_EQ(ReadFile("del.dpf"), compacted);
 }
 
@@ -308,7 +298,7 @@ TEST_F(PackageTest, CompactLeavesThePackageWhenItCannotWriteTheCopy) {
   WriteFile("dpf.tmp", before);
   EXPECT_EQ(IStuffDPF->Compact("dpf.tmp"), 1);
   handle = IStuffDPF->Open("dpf.tmp");
-  EXPECT_EQ(Load(handle, "T", "b"), "bbbb");
+  EXPECT_EQ(LoadBlockBytes(handle, "T", "b"), "bbbb");
   EXPECT_EQ(IStuffDPF->GetNumBlock(handle), 1);
   IStuffDPF->Close(handle);
   std::remove("dpf.tmp");
@@ -345,11 +335,11 @@ TEST_F(PackageTest, OpenRefusesWhatIsNotAnIntactPackage) {
     SCOPED_TRACE(c.path);
     WriteFile(c.path, c.bytes);
     EXPECT_EQ(IStuffDPF->Open(c.path), 0);
-    EXPECT_TRUE(Logged(std::string("[IStuffDPF->Open('") + c.path + "')] " + c.message));
+    EXPECT_TRUE(LogContains(std::string("[IStuffDPF->Open('") + c.path + "')] " + c.message));
     EXPECT_EQ(ReadFile(c.path), c.bytes);
   }
   EXPECT_EQ(IStuffDPF->Open("missing.dpf"), 0);
-  EXPECT_TRUE(Logged(" \xB7 [IStuffDPF->Open('missing.dpf')] Error: No such file or directory\n"));
+  EXPECT_TRUE(LogContains(" \xB7 [IStuffDPF->Open('missing.dpf')] Error: No such file or directory\n"));
 }
 
 TEST_F(PackageTest, AnUnchangedPackageIsVerifiedOnlyOnce) {
@@ -365,7 +355,7 @@ TEST_F(PackageTest, AnUnchangedPackageIsVerifiedOnlyOnce) {
   EXPECT_GT(again, 0);  // the (path, length) pair passed before
   IStuffDPF->Close(again);
   EXPECT_EQ(IStuffDPF->Open("./verified.dpf"), 0);
-  EXPECT_TRUE(Logged("[IStuffDPF->Open('./verified.dpf')] Error: the given DPF is corrupted.\n"));
+  EXPECT_TRUE(LogContains("[IStuffDPF->Open('./verified.dpf')] Error: the given DPF is corrupted.\n"));
 }
 
 TEST_F(PackageTest, AtMost31PackagesAreOpenAndHandlesOnlyGrow) {
@@ -416,7 +406,7 @@ TEST_F(PackageTest, FindWalksTheBlocksWithOneSharedCursor) {
   EXPECT_EQ(record.size, 900u);
   ASSERT_EQ(IStuffDPF->FindNext(walk, &record), 1);
   EXPECT_STREQ(record.name, "two");
-  EXPECT_EQ(Load(walk, "T", "two"), "22");
+  EXPECT_EQ(LoadBlockBytes(walk, "T", "two"), "22");
   ASSERT_EQ(IStuffDPF->FindNext(walk, &record), 1);
   EXPECT_STREQ(record.name, "three");
   EXPECT_EQ(IStuffDPF->FindNext(walk, &record), 0);
@@ -436,12 +426,12 @@ TEST_F(PackageTest, LowLevelAccessFindsSignaturesInsideData) {
   EXPECT_EQ(IStuffDPF->Search(handle, &record), 0);
 
   IStuffDPF->SetAccessMode(1);
-  EXPECT_TRUE(Logged("Info: lowlevel access to data blocks in DPF was selected.\n"));
+  EXPECT_TRUE(LogContains("Info: lowlevel access to data blocks in DPF was selected.\n"));
   EXPECT_EQ(IStuffDPF->GetNumBlock(handle), 3);
   EXPECT_EQ(IStuffDPF->Search(handle, &record), 1);
-  EXPECT_EQ(Load(handle, "T", "after"), "after");
+  EXPECT_EQ(LoadBlockBytes(handle, "T", "after"), "after");
   IStuffDPF->SetAccessMode(0);
-  EXPECT_TRUE(Logged("Info: normal access to data blocks in DPF was selected.\n"));
+  EXPECT_TRUE(LogContains("Info: normal access to data blocks in DPF was selected.\n"));
   EXPECT_EQ(IStuffDPF->GetNumBlock(handle), 2);
   IStuffDPF->Close(handle);
 }
@@ -484,7 +474,7 @@ TEST_F(PackageTest, DamagedBlocksFailToLoadWithoutHarm) {
     DPF_BlockData record{};
     EXPECT_EQ(IStuffDPF->LoadBlock(damaged, "T", c.name, &record), 0);
     EXPECT_EQ(record.data, nullptr);
-    EXPECT_TRUE(Logged(c.message));
+    EXPECT_TRUE(LogContains(c.message));
     IStuffDPF->Close(damaged);
     EXPECT_EQ(ReadFile(path), sealed);
   }
@@ -495,7 +485,7 @@ TEST_F(PackageTest, DamagedBlocksFailToLoadWithoutHarm) {
   WriteFile("flipped-stream.dpf", flipped);
   Reseal("flipped-stream.dpf");
   const int flippedHandle = IStuffDPF->Open("flipped-stream.dpf");
-  const std::string loaded = Load(flippedHandle, "T", "ucl");
+  const std::string loaded = LoadBlockBytes(flippedHandle, "T", "ucl");
   EXPECT_NE(loaded, data);
   IStuffDPF->Close(flippedHandle);
 }
@@ -513,9 +503,9 @@ TEST_F(PackageTest, ACutBlockHeaderEndsTheWalkWithItsMessage) {
     DPF_BlockData record{};
     ASSERT_EQ(IStuffDPF->FindFirst(cut, &record), 1);
     EXPECT_EQ(IStuffDPF->FindNext(cut, &record), extra == 0 ? 0 : 2);
-    EXPECT_TRUE(Logged("] Error: the next block was unsuccessfully loaded.\n"));
+    EXPECT_TRUE(LogContains("] Error: the next block was unsuccessfully loaded.\n"));
     EXPECT_EQ(IStuffDPF->GetNumBlock(cut), 1);
-    EXPECT_EQ(Load(cut, "T", "a"), "aaaaaaaa");
+    EXPECT_EQ(LoadBlockBytes(cut, "T", "a"), "aaaaaaaa");
     std::strcpy(record.name, "missing");
     EXPECT_EQ(IStuffDPF->Search(cut, &record), extra == 0 ? 0 : 2);
     IStuffDPF->Close(cut);
@@ -526,7 +516,7 @@ TEST_F(PackageTest, ACutBlockHeaderEndsTheWalkWithItsMessage) {
   const int cut = IStuffDPF->Open("cut3.dpf");
   DPF_BlockData record{};
   EXPECT_EQ(IStuffDPF->FindFirst(cut, &record), 2);
-  EXPECT_TRUE(Logged("] Error: the first block was unsuccessfully loaded.\n"));
+  EXPECT_TRUE(LogContains("] Error: the first block was unsuccessfully loaded.\n"));
   IStuffDPF->Close(cut);
 }
 
@@ -542,7 +532,7 @@ TEST_F(PackageTest, StrayLeadBytesAtTheEndAreNoAccessError) {
   std::strcpy(record.type, "T");
   EXPECT_EQ(IStuffDPF->Search(stray, &record), 0);
   Add(stray, "b", "T", 1, "bbb");
-  EXPECT_EQ(Load(stray, "T", "b"), "bbb");
+  EXPECT_EQ(LoadBlockBytes(stray, "T", "b"), "bbb");
   IStuffDPF->Close(stray);
 }
 
@@ -550,14 +540,14 @@ TEST_F(PackageTest, HandlesOnTheSameFileSeeEachOthersChanges) {
   const int first = CreatePackage("shared.dpf");
   const int second = IStuffDPF->Open("shared.dpf");
   Add(first, "a", "T", 1, "aaaa");
-  EXPECT_EQ(Load(second, "T", "a"), "aaaa");  // builds the second handle's index
+  EXPECT_EQ(LoadBlockBytes(second, "T", "a"), "aaaa");  // builds the second handle's index
   Add(second, "b", "T", 1, "bbbb");
-  EXPECT_EQ(Load(first, "T", "b"), "bbbb");
+  EXPECT_EQ(LoadBlockBytes(first, "T", "b"), "bbbb");
   DPF_BlockData record{};
   std::strcpy(record.name, "a");
   std::strcpy(record.type, "T");
   ASSERT_EQ(IStuffDPF->Delete(first, &record), 1);
-  EXPECT_EQ(Load(second, "T", "a"), "");
+  EXPECT_EQ(LoadBlockBytes(second, "T", "a"), "");
   std::strcpy(record.name, "?");
   std::strcpy(record.type, "DELETED");
   EXPECT_EQ(IStuffDPF->Search(second, &record), 1);
@@ -572,12 +562,12 @@ TEST_F(PackageTest, AddFileStoresAWholeFileUnderItsPath) {
   WriteFile("level.txt", contents);
   const int handle = CreatePackage("files.dpf");
   EXPECT_GT(IStuffDPF->AddFile(handle, "level.txt"), 0);
-  EXPECT_EQ(Load(handle, "FILE", "level.txt"), contents);
+  EXPECT_EQ(LoadBlockBytes(handle, "FILE", "level.txt"), contents);
   EXPECT_EQ(IStuffDPF->AddFile(handle, "absent.txt"), 0);
   const std::string longPath = "a-file-name-that-is-longer-than-31.txt";
   WriteFile(longPath, "x");
   EXPECT_EQ(IStuffDPF->AddFile(handle, longPath.c_str()), 0);
-  EXPECT_TRUE(Logged("Error: name or type are too long."));
+  EXPECT_TRUE(LogContains("Error: name or type are too long."));
   IStuffDPF->Close(handle);
 }
 
@@ -600,7 +590,7 @@ TEST_F(PackageTest, ManyBlocksKeepTheCheckValueAndLoadByName) {
   ASSERT_GT(reopened, 0);
   for (int i = 59; i >= 0; --i) {
     const std::string name = "block" + std::to_string(i);
-    EXPECT_EQ(Load(reopened, "DAT", name.c_str()), i % 7 == 0 ? std::string() : Pattern(100 + 37 * i, i + 1)) << i;
+    EXPECT_EQ(LoadBlockBytes(reopened, "DAT", name.c_str()), i % 7 == 0 ? std::string() : Pattern(100 + 37 * i, i + 1)) << i;
   }
   IStuffDPF->Close(reopened);
 }
@@ -617,13 +607,13 @@ TEST_F(PackageTest, AFailedWriteLeavesThePackageAsItWas) {
     EXPECT_EQ(IStuffDPF->Protect("full.dpf", "password", 8), 1);  // small enough to fit
     std::remove("full_secure.dpf");
   }
-  EXPECT_TRUE(Logged("[IStuffDPF->AddData(" + std::to_string(handle) +
+  EXPECT_TRUE(LogContains("[IStuffDPF->AddData(" + std::to_string(handle) +
                      ",'big')] Error: it was not possible to access to the DPF.\n"));
   EXPECT_EQ(ReadFile("full.dpf"), before);
-  EXPECT_EQ(Load(handle, "T", "small"), "small block");
-  EXPECT_EQ(Load(handle, "T", "big"), "");
+  EXPECT_EQ(LoadBlockBytes(handle, "T", "small"), "small block");
+  EXPECT_EQ(LoadBlockBytes(handle, "T", "big"), "");
   Add(handle, "big", "T", 1, big);  // and it still takes blocks
-  EXPECT_EQ(Load(handle, "T", "big"), big);
+  EXPECT_EQ(LoadBlockBytes(handle, "T", "big"), big);
   IStuffDPF->Close(handle);
 
   // Copies that cannot be written whole are removed; the package stays.
@@ -632,7 +622,7 @@ TEST_F(PackageTest, AFailedWriteLeavesThePackageAsItWas) {
     FileSizeLimit limit(200 * 1024);
     EXPECT_EQ(IStuffDPF->Protect("full.dpf", "password", 8), 0);
   }
-  EXPECT_TRUE(Logged("[IStuffDPF->Protect('full.dpf')] Error: protect process has failed. Try to compact the source DPF.\n"));
+  EXPECT_TRUE(LogContains("[IStuffDPF->Protect('full.dpf')] Error: protect process has failed. Try to compact the source DPF.\n"));
   EXPECT_FALSE(tsx::platform::FileExists("full_secure.dpf"));
   EXPECT_EQ(ReadFile("full.dpf"), grown);
 }
@@ -643,7 +633,7 @@ TEST_F(PackageTest, AReopenedPackageShowsWhatChangedWhileItWasClosed) {
   Add(handle, "b", "T", 1, "first b");
   IStuffDPF->Close(handle);
   handle = IStuffDPF->Open("reopen.dpf");
-  EXPECT_EQ(Load(handle, "T", "a"), "first a");
+  EXPECT_EQ(LoadBlockBytes(handle, "T", "a"), "first a");
   IStuffDPF->Close(handle);
 
   // Changed through the manager in between.
@@ -654,8 +644,8 @@ TEST_F(PackageTest, AReopenedPackageShowsWhatChangedWhileItWasClosed) {
   ASSERT_EQ(IStuffDPF->Delete(handle, &record), 1);
   IStuffDPF->Close(handle);
   handle = IStuffDPF->Open("reopen.dpf");
-  EXPECT_EQ(Load(handle, "T", "a"), "");
-  EXPECT_EQ(Load(handle, "T", "b"), "first b");
+  EXPECT_EQ(LoadBlockBytes(handle, "T", "a"), "");
+  EXPECT_EQ(LoadBlockBytes(handle, "T", "b"), "first b");
   IStuffDPF->Close(handle);
 
   // Replaced behind the manager's back by a package of the same length.
@@ -665,8 +655,8 @@ TEST_F(PackageTest, AReopenedPackageShowsWhatChangedWhileItWasClosed) {
   IStuffDPF->Close(other);
   WriteFile("reopen.dpf", ReadFile("reopen-other.dpf"));
   handle = IStuffDPF->Open("./reopen.dpf");
-  EXPECT_EQ(Load(handle, "T", "a"), "other a");
-  EXPECT_EQ(Load(handle, "T", "b"), "other b");
+  EXPECT_EQ(LoadBlockBytes(handle, "T", "a"), "other a");
+  EXPECT_EQ(LoadBlockBytes(handle, "T", "b"), "other b");
   IStuffDPF->Close(handle);
 }
 
@@ -685,8 +675,8 @@ TEST_F(PackageTest, ACompressedBlockWithNoStoredBytesFailsCleanly) {
   ASSERT_EQ(Tessarix.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO), 1);
   const int hollow = IStuffDPF->Open("hollow.dpf");
   ASSERT_GT(hollow, 0);
-  EXPECT_EQ(Load(hollow, "T", "hollow"), "");
-  EXPECT_TRUE(Logged("Error: UCL failed to decompress the data block.\n"));
+  EXPECT_EQ(LoadBlockBytes(hollow, "T", "hollow"), "");
+  EXPECT_TRUE(LogContains("Error: UCL failed to decompress the data block.\n"));
   IStuffDPF->Close(hollow);
 }
 
@@ -698,6 +688,6 @@ TEST_F(PackageTest, AHighlyCompressedLargeBlockLoadsWhole) {
   const int packed = IStuffDPF->AddData(handle, &record);
   ASSERT_GT(packed, 0);
   EXPECT_LT(static_cast<std::size_t>(packed) * 16 + 64 * 1024, large.size());  // beyond the first try
-  EXPECT_EQ(Load(handle, "BIN", "large"), large);
+  EXPECT_EQ(LoadBlockBytes(handle, "BIN", "large"), large);
   IStuffDPF->Close(handle);
 }

@@ -78,4 +78,12 @@ DPF_BlockData Block(const char* name, const char* type, Uint8 method, std::strin
   return record;
 }
 
+std::string LoadBlockBytes(int handle, const char* type, const char* name) {
+  DPF_BlockData record{};
+  const int size = IStuffDPF->LoadBlock(handle, type, name, &record);
+  std::string bytes = size > 0 ? std::string(record.data, size) : std::string();
+  IStuffDPF->FreeBlock(&record);
+  return bytes;
+}
+
 }  // namespace tsx::test::dpf

@@ -38,6 +38,8 @@ void StartLog(const char* fileName, char level) {
 
 std::string LogText(const char* fileName) { return ReadFile(fileName); }
 
+bool LogContains(const std::string& text) { return LogText().find(text) != std::string::npos; }
+
 void EngineTest::SetUp() {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -40,6 +40,9 @@ void StartLog(const char* fileName = "test.log", char level = 5);
 // Everything written to the current test log so far.
 std::string LogText(const char* fileName = "test.log");
 
+// True when the current test log holds that text.
+bool LogContains(const std::string& text);
+
 // An engine started with timer and video under the dummy driver, with the log at level 5
 // and a manual clock installed. SetUp opens a 640x480 window unless told otherwise.
 class EngineTest : public ::testing::Test {
