@@ -137,9 +137,8 @@ Tessarix_Main::Tessarix_Main() : IInternal(new scInternalMain) {
   Config.AudioSoundVol = 128;
 }
 
-// Frees the CRC table and the private record at library unload.
+// Frees the private record at library unload.
 Tessarix_Main::~Tessarix_Main() {
-  if (IInternal->crcTableBuilt) delete[] IInternal->crcTable;
   delete IInternal;
   IInternal = nullptr;
 }

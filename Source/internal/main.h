@@ -23,7 +23,6 @@ struct scInternalMain {
   char version[kVersionSize];
   char copyright[kCopyrightSize];
 
-  Uint32* crcTable = nullptr;  // built on first use
   Uint32 generator[kGeneratorWords] = {};
   int generatorIndex = kGeneratorWords + 1;  // 625: not yet seeded
 
@@ -33,7 +32,6 @@ struct scInternalMain {
   } xml[kXmlSlots];
 
   bool initialised = false;
-  bool crcTableBuilt = false;
 
   Tessarix_RenderCallback renderCallback = nullptr;
 
