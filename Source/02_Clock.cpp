@@ -12,9 +12,10 @@ namespace {
 TickSource installedTicks = nullptr;
 DelaySink installedDelay = nullptr;
 void* installedContext = nullptr;
+}  // namespace
+
 bool frameOpen = false;
 Uint32 frameTicks = 0;
-}  // namespace
 
 // ---- Public interface ----------------------------------------------------
 
@@ -33,9 +34,6 @@ void Install(TickSource ticks, DelaySink delay, void* context) {
   installedDelay = delay;
   installedContext = context;
 }
-
-// The time the frame being drawn began, or Ticks() when no frame is being drawn.
-Uint32 FrameTicks() { return frameOpen ? frameTicks : Ticks(); }
 
 // Opens a frame at the current time, remembering any frame around it.
 FrameScope::FrameScope() : wasOpen_(frameOpen), outerTicks_(frameTicks) {

@@ -348,18 +348,51 @@ SurfaceHandle MakeBackground(const CSpriteEngine& sprite, int bitsPerPixel) {
 
 }  // namespace tsx::sprite
 
+// ---- The chain of live sprites -------------------------------------------
+
+namespace {
+
+CSpriteEngine* lastBuiltSprite = nullptr;
+
+// Puts a new sprite at the end of the chain.
+void LinkBuiltSprite(CSpriteEngine& sprite) {
+  sprite.previousBuilt = lastBuiltSprite;
+  if (lastBuiltSprite) {
+    lastBuiltSprite->nextBuilt = &sprite;
+    lastBuiltSprite->nextBuiltOwner = sprite.owner;
+  }
+  lastBuiltSprite = &sprite;
+}
+
+// Takes a dying sprite out of the chain.
+void UnlinkBuiltSprite(CSpriteEngine& sprite) {
+  if (CSpriteEngine* before = sprite.previousBuilt) {
+    before->nextBuilt = sprite.nextBuilt;
+    before->nextBuiltOwner = sprite.nextBuiltOwner;
+  }
+  if (sprite.nextBuilt)
+    sprite.nextBuilt->previousBuilt = sprite.previousBuilt;
+  else
+    lastBuiltSprite = sprite.previousBuilt;
+}
+
+}  // namespace
+
 // ---- Public interface ----------------------------------------------------
 
 // Builds an empty sprite and counts it among the live sprites.
 Tessarix_CSprite::Tessarix_CSprite() : IInternal(new CSpriteEngine) {
   const SDL_Surface* screen = Tessarix.screen;
   IInternal->autoRestore = (screen && (screen->flags & SDL_DOUBLEBUF)) ? 0 : 1;
+  IInternal->owner = this;
+  LinkBuiltSprite(*IInternal);
   ++Tessarix.iNSprites;
 }
 
 // Frees what the sprite owns (a master also its sheet) and uncounts it.
 Tessarix_CSprite::~Tessarix_CSprite() {
   if (IInternal->kind == CSpriteEngine::kMaster && IInternal->sheet) IInternal->sheet->Release();
+  UnlinkBuiltSprite(*IInternal);
   delete IInternal;
   IInternal = nullptr;
   --Tessarix.iNSprites;

@@ -91,8 +91,13 @@ int NextFrame(const SpriteAnimation& animation, int current, Sint8& pingPongDire
   }
 }
 
+// Works out how long the current frame stays and what to blit for it.
+void WorkOutCurrentFrame(CSpriteEngine& sprite);
+
 // Makes sure the sprite knows how long its current frame stays and what to blit for it.
-void KnowCurrentFrame(CSpriteEngine& sprite);
+inline void KnowCurrentFrame(CSpriteEngine& sprite) {
+  if (!sprite.frameKnown || sprite.frameGeneration != sprite.sheet->generation) WorkOutCurrentFrame(sprite);
+}
 
 // Moves the current animation on when its frame's time is up; a FrameTimerResult.
 int RunFrameTimer(CSpriteEngine& sprite) {
@@ -120,6 +125,14 @@ void UpdateDrawnPosition(CSpriteEngine& sprite) {
   const float progress = logicTime - std::floor(logicTime);
   sprite.drawnX = sprite.previousX * (1.0f - progress) + sprite.logicalX * progress;
   sprite.drawnY = sprite.previousY * (1.0f - progress) + sprite.logicalY * progress;
+}
+
+// The largest whole number not above v, for positions (which are far inside int's range).
+int FloorToInt(float v) {
+  constexpr float kLimit = 1 << 30;
+  v = std::clamp(v, -kLimit, kLimit);
+  const int truncated = static_cast<int>(v);
+  return v < static_cast<float>(truncated) ? truncated - 1 : truncated;
 }
 
 // A screen rectangle of the sprite's frame size at that point.
@@ -190,9 +203,7 @@ SDL_Surface* BlitSourceFor(CSpriteEngine& sprite, SDL_Rect& source) {
   return cell.get();
 }
 
-// Works out the current frame's time and blit source unless they are still known.
-void KnowCurrentFrame(CSpriteEngine& sprite) {
-  if (sprite.frameKnown && sprite.frameGeneration == sprite.sheet->generation) return;
+void WorkOutCurrentFrame(CSpriteEngine& sprite) {
   const SpriteAnimation& animation = CurrentAnimation(sprite);
   const int current = animation.currentFrame;
   sprite.atEndPosition = current >= animation.frameCount;
@@ -203,18 +214,37 @@ void KnowCurrentFrame(CSpriteEngine& sprite) {
   sprite.frameKnown = true;
 }
 
+// Blits a whole cell surface with its top left corner at (x, y), clipped to the destination's
+// clip rectangle as SDL_UpperBlit clips, and refused for locked surfaces as it refuses them.
+// A cell needs no clipping on its own side, so the blit goes straight to SDL_LowerBlit: a
+// game drawing a thousand sprites a frame feels SDL's general checks.
+void BlitWholeCell(SDL_Surface* cell, SDL_Surface* dest, int x, int y) {
+  if (cell->locked || dest->locked) return;
+  const SDL_Rect& clip = dest->clip_rect;
+  const int left = std::max(x, static_cast<int>(clip.x));
+  const int top = std::max(y, static_cast<int>(clip.y));
+  const int right = std::min(x + cell->w, clip.x + static_cast<int>(clip.w));
+  const int bottom = std::min(y + cell->h, clip.y + static_cast<int>(clip.h));
+  if (right <= left || bottom <= top) return;
+  SDL_Rect source = {static_cast<Sint16>(left - x), static_cast<Sint16>(top - y), static_cast<Uint16>(right - left),
+                     static_cast<Uint16>(bottom - top)};
+  SDL_Rect placed = {static_cast<Sint16>(left), static_cast<Sint16>(top), source.w, source.h};
+  SDL_LowerBlit(cell, &source, dest, &placed);
+}
+
 // Blits the current frame. Cell surfaces live in system memory; a video-memory sheet that
 // the display driver lost is refilled from its pixel backup and blitted again.
 void BlitFrame(CSpriteEngine& sprite, SDL_Surface* dest, const SDL_Rect& target) {
   KnowCurrentFrame(sprite);
   SDL_Surface* from = sprite.frameSurface;
   if (!from) return;
+  if (from != sprite.Sheet()) {
+    BlitWholeCell(from, dest, target.x, target.y);
+    return;
+  }
   SDL_Rect source = sprite.frameSource;
   SDL_Rect placed = target;
-  if (from == sprite.Sheet())
-    tsx::recovery::Blit(from, &source, dest, &placed, sprite.sheet->pixelBackup, nullptr, tsx::sprite::sheetBlit);
-  else
-    SDL_UpperBlit(from, &source, dest, &placed);
+  tsx::recovery::Blit(from, &source, dest, &placed, sprite.sheet->pixelBackup, nullptr, tsx::sprite::sheetBlit);
 }
 
 // The smallest rectangle holding both.
@@ -391,9 +421,25 @@ void Tessarix_CSprite::AutoRestore(char on) {
   sprite.autoRestore = wanted;
 }
 
+namespace {
+
+// Starts fetching the sprite built after this one, which is likely the next to draw: its
+// public object and the two cache lines of its record that Draw reads. Loading them only
+// when that Draw begins would stall it twice, once for each pointer.
+void PrefetchNextBuilt(const CSpriteEngine& sprite) {
+  if (!sprite.nextBuilt) return;
+  const auto* record = reinterpret_cast<const char*>(sprite.nextBuilt);
+  __builtin_prefetch(sprite.nextBuiltOwner);
+  __builtin_prefetch(record);
+  __builtin_prefetch(record + 64);
+}
+
+}  // namespace
+
 // Advances the animation and draws the current frame; 1 advanced, 2 unchanged, 3 paused, 0 not drawn.
 int Tessarix_CSprite::Draw(SDL_Surface* dest) {
   CSpriteEngine& sprite = *IInternal;
+  PrefetchNextBuilt(sprite);
   if (sprite.IsEmpty()) return kNotDrawn;
   if (!sprite.Sheet()) {
     ILogSystem.Msg(2, " \xB7 [CSpriteEngine::Draw()] Error: '%s' slave sprite had lost to SprMaster\n",
@@ -406,8 +452,7 @@ int Tessarix_CSprite::Draw(SDL_Surface* dest) {
   if (!dest) return kNotDrawn;
 
   UpdateDrawnPosition(sprite);
-  const SDL_Rect target = FrameRectAt(sprite, static_cast<int>(std::floor(sprite.drawnX)),
-                                      static_cast<int>(std::floor(sprite.drawnY)));
+  const SDL_Rect target = FrameRectAt(sprite, FloorToInt(sprite.drawnX), FloorToInt(sprite.drawnY));
   // The cursor steps aside wherever the screen changes: the new image and the old one erased.
   const bool touchesScreen = sprite.autoRestore && screen;
   SDL_Rect changed = target;

@@ -338,7 +338,7 @@ void Tessarix_ICursor::Info() {
 // Takes the cursor off the screen where it overlaps area (null: wherever it is); 1 if it did.
 int Tessarix_ICursor::RestoreBG(SDL_Rect* area) {
   scInternalCursor& cursor = *IInternal;
-  if (!cursor.visible || !cursor.autoRestore || cursor.current == scInternalCursor::kNoCursor || !Tessarix.screen)
+  if (!cursor.SavesScreen() || !Tessarix.screen)
     return 0;
   SDL_Rect place = cursor.rect;
   if (cursor.moved) {
@@ -355,7 +355,7 @@ int Tessarix_ICursor::RestoreBG(SDL_Rect* area) {
 // Saves the screen area under the cursor.
 void Tessarix_ICursor::CopyBG() {
   scInternalCursor& cursor = *IInternal;
-  if (!cursor.visible || !cursor.autoRestore || cursor.current == scInternalCursor::kNoCursor || !Tessarix.screen)
+  if (!cursor.SavesScreen() || !Tessarix.screen)
     return;
   SDL_Rect place = cursor.rect;
   SDL_UpperBlit(Tessarix.screen, &place, cursor.backgrounds[cursor.current].get(), nullptr);

@@ -8,13 +8,19 @@
 //   BM_SpriteDraw/N       1,000 sprites (a master and its slaves) playing the animation of
 //                         sheet row N, or of every row in turn for N = -1
 // Draw i shows the same cell at the same place in BM_RawBlitStandalone/N and BM_SpriteDraw/N
-// (one standalone surface per cell of the sheet); compare those two.
+// (one standalone surface per cell of the sheet).
+//   BM_SpriteAgainstRaw/N   the two frames above in turn, and "ratio", sprite cost / raw cost:
+//                           the figure to read, the target is at most 1.10. Run one after the
+//                           other, the two benchmarks meet different loads on a shared machine
+//                           (the raw figure alone has moved by 30 % between runs here).
 // Sprites run with AutoRestore off, the usual setting for a game that redraws every frame.
 // BM_SpriteDrawPaused and BM_ClockRead split the sprites' extra cost into the drawing path
 // and the frame timer's clock read (made once per drawn frame, as in the engine's frame loop).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -86,22 +92,39 @@ SDL_Rect PlaceOf(int index) {
 int RowOf(int index, int row) { return row < 0 ? index % kRows : row; }
 int ColumnOf(int index) { return index % kColumns; }
 
-void BM_RawBlitStandalone(benchmark::State& state) {
-  StartEngine();
-  const int row = static_cast<int>(state.range(0));
-  std::vector<Surface> cells;  // one standalone surface per cell of the sheet, row by row
+// The middle value (the upper one of the middle two).
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
+// One standalone RLE-keyed surface per cell of the sheet, row by row.
+std::vector<Surface> MakeStandaloneCells() {
+  std::vector<Surface> cells;
   for (int cell = 0; cell < kRows * kColumns; ++cell) {
     Surface image = MakeSurface(kFrameWidth, kFrameHeight);
     PaintCell(image.get(), 0, 0, cell);
     SDL_SetColorKey(image.get(), SDL_SRCCOLORKEY | SDL_RLEACCEL, kKey);
     cells.push_back(Surface(SDL_DisplayFormat(image.get())));
   }
-  for (auto _ : state) {
-    for (int i = 0; i < kDrawsPerFrame; ++i) {
-      SDL_Rect place = PlaceOf(i);
-      SDL_BlitSurface(cells[RowOf(i, row) * kColumns + ColumnOf(i)].get(), nullptr, Tessarix.screen, &place);
-    }
+  return cells;
+}
+
+// One frame of raw blits: draw i shows the cell that sprite i shows, where sprite i stands.
+void BlitStandaloneFrame(const std::vector<Surface>& cells, int row) {
+  for (int i = 0; i < kDrawsPerFrame; ++i) {
+    SDL_Rect place = PlaceOf(i);
+    SDL_BlitSurface(cells[RowOf(i, row) * kColumns + ColumnOf(i)].get(), nullptr, Tessarix.screen, &place);
   }
+}
+
+void BM_RawBlitStandalone(benchmark::State& state) {
+  StartEngine();
+  const int row = static_cast<int>(state.range(0));
+  const std::vector<Surface> cells = MakeStandaloneCells();
+  for (auto _ : state) BlitStandaloneFrame(cells, row);
   state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
 }
 BENCHMARK(BM_RawBlitStandalone)->Arg(-1)->Arg(0)->Arg(7)->Unit(benchmark::kMicrosecond);
@@ -162,6 +185,50 @@ BENCHMARK(BM_SpriteDraw)->Arg(-1)->Arg(0)->Arg(7)->Unit(benchmark::kMicrosecond)
 // Paused sprites skip the frame timer's clock read: the cost of the drawing path alone.
 void BM_SpriteDrawPaused(benchmark::State& state) { RunSpriteFrames(state, static_cast<int>(state.range(0)), true); }
 BENCHMARK(BM_SpriteDrawPaused)->Arg(-1)->Unit(benchmark::kMicrosecond);
+
+// Sprites and their raw baseline frame by frame in turn, in alternating order, so that both
+// meet the same load on a shared machine. Counters: the median frame of each, in
+// microseconds, and "ratio", sprite median / raw median (medians leave out the frames that
+// the system interrupted).
+void BM_SpriteAgainstRaw(benchmark::State& state) {
+  StartEngine();
+  const int row = static_cast<int>(state.range(0));
+  std::vector<Surface> cells = MakeStandaloneCells();
+  auto sprites = MakeSprites(kDrawsPerFrame, row);
+  using Clock = std::chrono::steady_clock;
+  using Micro = std::chrono::duration<double, std::micro>;
+  std::vector<double> rawFrames, spriteFrames;
+  auto drawRaw = [&] {
+    const auto start = Clock::now();
+    BlitStandaloneFrame(cells, row);
+    rawFrames.push_back(Micro(Clock::now() - start).count());
+  };
+  auto drawSprites = [&] {
+    const auto start = Clock::now();
+    {
+      const tsx::clock::FrameScope frame;
+      for (auto& sprite : sprites) sprite->Draw(nullptr);
+    }
+    spriteFrames.push_back(Micro(Clock::now() - start).count());
+  };
+  bool rawFirst = true;
+  for (auto _ : state) {
+    if (rawFirst) {
+      drawRaw();
+      drawSprites();
+    } else {
+      drawSprites();
+      drawRaw();
+    }
+    rawFirst = !rawFirst;
+  }
+  const double raw = Median(rawFrames), sprite = Median(spriteFrames);
+  state.counters["raw_us"] = raw;
+  state.counters["sprite_us"] = sprite;
+  state.counters["ratio"] = sprite / raw;
+  for (auto it = sprites.rbegin(); it != sprites.rend(); ++it) it->reset();
+}
+BENCHMARK(BM_SpriteAgainstRaw)->Arg(-1)->Arg(0)->Arg(7)->Unit(benchmark::kMicrosecond);
 
 // One read of the library's clock, which every drawn frame makes once.
 void BM_ClockRead(benchmark::State& state) {

@@ -269,6 +269,50 @@ TEST_F(AnimationTest, DrawOntoAnotherSurfaceBlitsThere) {
   SDL_FreeSurface(canvas);
 }
 
+TEST_F(AnimationTest, DrawClipsToTheDestinationsClipRectangleOnEverySide) {
+  Tessarix_CSprite& sprite = MakeSprite({"##"});
+  sprite.AutoRestore(0);
+  sprite.SelectFrame(1);
+  auto makeCanvas = [] {
+    SDL_Surface* canvas = SDL_CreateRGBSurface(SDL_SWSURFACE, 96, 80, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    SDL_FillRect(canvas, nullptr, kGrey);
+    SDL_Rect clip = {16, 8, 60, 50};
+    SDL_SetClipRect(canvas, &clip);
+    return canvas;
+  };
+  SDL_Rect cell = {kCell, 0, kCell, kCell};  // what SDL itself draws, clipped its own way
+  const std::pair<int, int> places[] = {{30, 20}, {-20, -20}, {0, 30}, {60, 0}, {70, 40},
+                                        {20, 50}, {-40, 10}, {100, 100}, {-32, -32}, {76, 58}};
+  for (auto [x, y] : places) {
+    SDL_Surface* drawn = makeCanvas();
+    SDL_Surface* expected = makeCanvas();
+    sprite.SetPosition(x, y);
+    sprite.Draw(drawn);
+    SDL_Rect target = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+    SDL_Rect source = cell;
+    SDL_UpperBlit(sprite.GetSurface(), &source, expected, &target);
+    for (int py = 0; py < drawn->h; ++py)
+      for (int px = 0; px < drawn->w; ++px)
+        ASSERT_EQ(RgbAt(drawn, px, py), RgbAt(expected, px, py)) << "sprite at " << x << "," << y << " pixel " << px << "," << py;
+    SDL_FreeSurface(drawn);
+    SDL_FreeSurface(expected);
+  }
+}
+
+TEST_F(AnimationTest, DrawOntoALockedSurfaceLeavesItAsSDLWould) {
+  Tessarix_CSprite& sprite = MakeSprite({"#"});
+  sprite.AutoRestore(0);
+  SDL_Surface* canvas = SDL_CreateRGBSurface(SDL_SWSURFACE, 64, 64, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+  SDL_FillRect(canvas, nullptr, kGrey);
+  SDL_LockSurface(canvas);
+  sprite.Draw(canvas);
+  SDL_UnlockSurface(canvas);
+  EXPECT_EQ(RgbAt(canvas, kInside, kInside), kGrey);
+  sprite.Draw(canvas);
+  EXPECT_EQ(RgbAt(canvas, kInside, kInside), CellColour(0, 0));
+  SDL_FreeSurface(canvas);
+}
+
 TEST_F(AnimationTest, LostVideoMemorySheetIsRepairedFromItsBackup) {
   Tessarix.iAutoSurfRecovery = 1;
   Tessarix_CSprite& sprite = MakeSprite({"#"});

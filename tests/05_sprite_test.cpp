@@ -67,6 +67,31 @@ TEST(SpriteCounter, ConstructionAndDestructionKeepTheLiveCount) {
   EXPECT_EQ(Tessarix.iNSprites, before + 2);
 }
 
+// Live sprites are chained in the order they were built (drawing fetches the next one early);
+// destroying them in any order must leave the chain linking exactly the survivors.
+TEST(SpriteChain, SurvivorsStayLinkedInBuildOrderWhateverDiesFirst) {
+  std::vector<std::unique_ptr<Tessarix_CSprite>> sprites;
+  for (int i = 0; i < 6; ++i) sprites.push_back(std::make_unique<Tessarix_CSprite>());
+  for (int dying : {1, 0, 5, 3}) sprites[dying].reset();
+  for (int i = 0; i < 2; ++i) sprites.push_back(std::make_unique<Tessarix_CSprite>());
+
+  std::vector<Tessarix_CSprite*> survivors;
+  for (auto& sprite : sprites)
+    if (sprite) survivors.push_back(sprite.get());
+  ASSERT_EQ(survivors.size(), 4u);
+  for (size_t i = 0; i + 1 < survivors.size(); ++i) {
+    const CSpriteEngine& record = *survivors[i]->IInternal;
+    EXPECT_EQ(record.nextBuilt, survivors[i + 1]->IInternal) << i;
+    EXPECT_EQ(record.nextBuiltOwner, survivors[i + 1]) << i;
+    EXPECT_EQ(survivors[i + 1]->IInternal->previousBuilt, &record) << i;
+  }
+  EXPECT_EQ(survivors.back()->IInternal->nextBuilt, nullptr);
+  sprites.back().reset();
+  EXPECT_EQ(survivors[2]->IInternal->nextBuilt, nullptr) << "the newest survivor ends the chain";
+  auto later = std::make_unique<Tessarix_CSprite>();
+  EXPECT_EQ(survivors[2]->IInternal->nextBuilt, later->IInternal);
+}
+
 TEST_F(SpriteTest, CreateCountsFramesUpToTheFirstFlatCellAndSetsDefaults) {
   ASSERT_EQ(CreateSprite(), 2);
   int width = 0, height = 0;

@@ -26,8 +26,12 @@ void Delay(Uint32 milliseconds);
 // Installs a clock source and delay sink; null for either restores SDL's.
 void Install(TickSource ticks, DelaySink delay, void* context);
 
+// Whether a frame is being drawn, and when it began (kept by FrameScope).
+extern bool frameOpen;
+extern Uint32 frameTicks;
+
 // The time the frame being drawn began, or Ticks() when no frame is being drawn.
-Uint32 FrameTicks();
+inline Uint32 FrameTicks() { return frameOpen ? frameTicks : Ticks(); }
 
 // Marks a frame being drawn for as long as it lives; scopes may nest.
 class FrameScope {

@@ -35,4 +35,8 @@ struct scInternalCursor {
 
   tsx::recovery::PixelBackup backups[kSlots];
   bool redraw = false;
+
+  // True when a cursor is shown and keeps the screen under it: only then does drawing
+  // onto the screen have to step around it.
+  bool SavesScreen() const { return visible && autoRestore && current != kNoCursor; }
 };

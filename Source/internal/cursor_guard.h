@@ -15,6 +15,7 @@
 #pragma once
 
 #include "../tessarix.h"
+#include "cursor.h"
 
 namespace tsx {
 
@@ -23,7 +24,7 @@ class CursorGuard {
   // Takes the cursor off the screen where it overlaps area (null: wherever it is).
   CursorGuard(SDL_Surface* destination, SDL_Rect* area)
       : hid_(destination != nullptr && destination == Tessarix.screen && ICursor != nullptr &&
-             ICursor->RestoreBG(area) != 0) {}
+             ICursor->IInternal->SavesScreen() && ICursor->RestoreBG(area) != 0) {}
   ~CursorGuard() {
     if (hid_) ICursor->CopyBG();
   }

@@ -64,13 +64,18 @@ extern tsx::recovery::BlitFunction sheetBlit;
 
 }  // namespace tsx::sprite
 
-struct CSpriteEngine {
+// Aligned to a cache line, so that the fields every Draw reads fill exactly the first two.
+struct alignas(64) CSpriteEngine {
   static constexpr int kNameSize = 32;
   enum MovementMode { kPlaced = 0, kMoving = 1 };
   enum RunState { kEmpty = 0, kRunning = 1, kPaused = 2 };
   enum Kind : Uint8 { kNone = 0, kMaster = 1, kSlave = 2 };
 
   // What every Draw reads comes first, so that drawing many sprites touches few cache lines.
+  // Live sprites form a chain in the order they were built, which is the order most games
+  // draw them in: while one sprite draws, the next one's object and record are fetched.
+  CSpriteEngine* nextBuilt = nullptr;
+  const Tessarix_CSprite* nextBuiltOwner = nullptr;  // the public object of nextBuilt
   int runState = kEmpty;
   int currentAnimation = 0;
   Uint32 lastFrameTime = 0;     // tick of the last frame change
@@ -98,6 +103,8 @@ struct CSpriteEngine {
   float previousX = 0.0f, previousY = 0.0f;  // logical position before the last MoveTo
   int perPixelAlpha = 0;
   char name[kNameSize] = {};
+  const Tessarix_CSprite* owner = nullptr;    // the public object holding this record
+  CSpriteEngine* previousBuilt = nullptr;     // the chain of live sprites, backwards
 
   // The sheet surface, or null when there is none (empty sprite, or master gone).
   SDL_Surface* Sheet() const { return sheet ? sheet->surface.get() : nullptr; }
