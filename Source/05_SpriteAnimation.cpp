@@ -203,6 +203,7 @@ SDL_Surface* BlitSourceFor(CSpriteEngine& sprite, SDL_Rect& source) {
   return cell.get();
 }
 
+// Works out the current frame's time and blit source (KnowCurrentFrame's slow path).
 void WorkOutCurrentFrame(CSpriteEngine& sprite) {
   const SpriteAnimation& animation = CurrentAnimation(sprite);
   const int current = animation.currentFrame;
