@@ -197,26 +197,30 @@ void Blowfish::SetKey(const unsigned char* key, std::size_t length) {
   }
 }
 
-// Encrypts every whole group of an area in place.
-void Blowfish::Encrypt(void* data, std::size_t length) const {
+namespace {
+
+// Runs a cipher step over every whole group of an area in place, halves read little-endian.
+template <typename Step>
+void ForEachGroup(void* data, std::size_t length, Step step) {
   auto* bytes = static_cast<unsigned char*>(data);
   for (std::size_t at = 0; at + kCipherGroupSize <= length; at += kCipherGroupSize) {
     std::uint32_t left = ReadLe32(bytes + at), right = ReadLe32(bytes + at + 4);
-    EncryptHalves(left, right);
+    step(left, right);
     WriteLe32(bytes + at, left);
     WriteLe32(bytes + at + 4, right);
   }
 }
 
+}  // namespace
+
+// Encrypts every whole group of an area in place.
+void Blowfish::Encrypt(void* data, std::size_t length) const {
+  ForEachGroup(data, length, [this](std::uint32_t& left, std::uint32_t& right) { EncryptHalves(left, right); });
+}
+
 // Decrypts every whole group of an area in place.
 void Blowfish::Decrypt(void* data, std::size_t length) const {
-  auto* bytes = static_cast<unsigned char*>(data);
-  for (std::size_t at = 0; at + kCipherGroupSize <= length; at += kCipherGroupSize) {
-    std::uint32_t left = ReadLe32(bytes + at), right = ReadLe32(bytes + at + 4);
-    DecryptHalves(left, right);
-    WriteLe32(bytes + at, left);
-    WriteLe32(bytes + at + 4, right);
-  }
+  ForEachGroup(data, length, [this](std::uint32_t& left, std::uint32_t& right) { DecryptHalves(left, right); });
 }
 
 // Keys a cipher with the package key; the plain key lives only for the schedule.

@@ -2,7 +2,6 @@
 // refuses without its password.
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "dpf_files.h"
@@ -35,9 +34,7 @@ class ProtectionTest : public tsx::test::EngineTest {
     Add(handle, "theme", "MUS", 1, "la la la la la la");
     Add(handle, "gone", "TXT", 2, "to be deleted");
     Add(handle, "keys", "TXT", 2, "scrambled text of thirty-one b.");
-    DPF_BlockData record{};
-    std::strcpy(record.name, "gone");
-    std::strcpy(record.type, "TXT");
+    DPF_BlockData record = Named("gone", "TXT");
     ASSERT_EQ(IStuffDPF->Delete(handle, &record), 1);
     IStuffDPF->Close(handle);
   }

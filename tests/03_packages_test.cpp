@@ -235,9 +235,7 @@ TEST_F(PackageTest, DeletedBlockStaysUntilCompact) {
   EXPECT_EQ(IStuffDPF->GetNumBlock(handle), 3);
   EXPECT_EQ(IStuffDPF->GetNumDelBlock(handle), 0);
 
-  DPF_BlockData record{};
-  std::strcpy(record.name, "b");
-  std::strcpy(record.type, "T");
+  DPF_BlockData record = Named("b", "T");
   EXPECT_EQ(IStuffDPF->Delete(handle, &record), 1);
   EXPECT_EQ(IStuffDPF->GetNumBlock(handle), 3);
   EXPECT_EQ(IStuffDPF->GetNumDelBlock(handle), 1);
@@ -283,9 +281,7 @@ TEST_F(PackageTest, CompactLeavesThePackageWhenItCannotWriteTheCopy) {
   int handle = CreatePackage("stuck.dpf");
   Add(handle, "a", "T", 1, "aaaa");
   Add(handle, "b", "T", 1, "bbbb");
-  DPF_BlockData record{};
-  std::strcpy(record.name, "a");
-  std::strcpy(record.type, "T");
+  DPF_BlockData record = Named("a", "T");
   ASSERT_EQ(IStuffDPF->Delete(handle, &record), 1);
   IStuffDPF->Close(handle);
   const std::string before = ReadFile("stuck.dpf");
@@ -420,9 +416,7 @@ TEST_F(PackageTest, LowLevelAccessFindsSignaturesInsideData) {
   Add(handle, "carrier", "T", 1, "xx" + Signature() + fakeHeader + "tail");
   Add(handle, "after", "T", 1, "after");
   EXPECT_EQ(IStuffDPF->GetNumBlock(handle), 2);
-  DPF_BlockData record{};
-  std::strcpy(record.name, "ghost");
-  std::strcpy(record.type, "T");
+  DPF_BlockData record = Named("ghost", "T");
   EXPECT_EQ(IStuffDPF->Search(handle, &record), 0);
 
   IStuffDPF->SetAccessMode(1);
@@ -527,9 +521,7 @@ TEST_F(PackageTest, StrayLeadBytesAtTheEndAreNoAccessError) {
   WriteFile("stray.dpf", ReadFile("stray.dpf") + "\xB7\xAE\xCE");
   Reseal("stray.dpf");
   const int stray = IStuffDPF->Open("stray.dpf");
-  DPF_BlockData record{};
-  std::strcpy(record.name, "b");
-  std::strcpy(record.type, "T");
+  DPF_BlockData record = Named("b", "T");
   EXPECT_EQ(IStuffDPF->Search(stray, &record), 0);
   Add(stray, "b", "T", 1, "bbb");
   EXPECT_EQ(LoadBlockBytes(stray, "T", "b"), "bbb");
@@ -543,9 +535,7 @@ TEST_F(PackageTest, HandlesOnTheSameFileSeeEachOthersChanges) {
   EXPECT_EQ(LoadBlockBytes(second, "T", "a"), "aaaa");  // builds the second handle's index
   Add(second, "b", "T", 1, "bbbb");
   EXPECT_EQ(LoadBlockBytes(first, "T", "b"), "bbbb");
-  DPF_BlockData record{};
-  std::strcpy(record.name, "a");
-  std::strcpy(record.type, "T");
+  DPF_BlockData record = Named("a", "T");
   ASSERT_EQ(IStuffDPF->Delete(first, &record), 1);
   EXPECT_EQ(LoadBlockBytes(second, "T", "a"), "");
   std::strcpy(record.name, "?");
@@ -578,9 +568,7 @@ TEST_F(PackageTest, ManyBlocksKeepTheCheckValueAndLoadByName) {
     Add(handle, name.c_str(), "DAT", static_cast<Uint8>(i % 3), Pattern(100 + 37 * i, i + 1));
   }
   for (int i = 0; i < 60; i += 7) {
-    DPF_BlockData record{};
-    std::strcpy(record.name, ("block" + std::to_string(i)).c_str());
-    std::strcpy(record.type, "DAT");
+    DPF_BlockData record = Named(("block" + std::to_string(i)).c_str(), "DAT");
     ASSERT_EQ(IStuffDPF->Delete(handle, &record), 1);
   }
   IStuffDPF->Close(handle);
@@ -638,9 +626,7 @@ TEST_F(PackageTest, AReopenedPackageShowsWhatChangedWhileItWasClosed) {
 
   // Changed through the manager in between.
   handle = IStuffDPF->Open("reopen.dpf");
-  DPF_BlockData record{};
-  std::strcpy(record.name, "a");
-  std::strcpy(record.type, "T");
+  DPF_BlockData record = Named("a", "T");
   ASSERT_EQ(IStuffDPF->Delete(handle, &record), 1);
   IStuffDPF->Close(handle);
   handle = IStuffDPF->Open("reopen.dpf");

@@ -68,10 +68,15 @@ std::string V3Package(const std::vector<V3Block>& blocks) {
   return bytes;
 }
 
-DPF_BlockData Block(const char* name, const char* type, Uint8 method, std::string& data) {
+DPF_BlockData Named(const char* name, const char* type) {
   DPF_BlockData record{};
   std::strncpy(record.name, name, sizeof record.name - 1);
   std::strncpy(record.type, type, sizeof record.type - 1);
+  return record;
+}
+
+DPF_BlockData Block(const char* name, const char* type, Uint8 method, std::string& data) {
+  DPF_BlockData record = Named(name, type);
   record.storedmethod = method;
   record.size = static_cast<Uint32>(data.size());
   record.data = data.empty() ? nullptr : &data[0];

@@ -47,6 +47,9 @@ std::string V3Package(const std::vector<V3Block>& blocks);
 // A block record ready for AddData (the record points into `data`).
 DPF_BlockData Block(const char* name, const char* type, Uint8 method, std::string& data);
 
+// A record naming a block, for Search and Delete.
+DPF_BlockData Named(const char* name, const char* type);
+
 // The bytes of a block loaded from an open package (its first `size` bytes); empty on failure.
 std::string LoadBlockBytes(int handle, const char* type, const char* name);
 
