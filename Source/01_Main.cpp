@@ -67,7 +67,12 @@ void CreateInterfaces() {
   IImage = new Tessarix_IImage;
   ICursor = new Tessarix_ICursor;
   IPrimitives = new Tessarix_IPrimitives;
+  IButton = new Tessarix_IButton;
+  IScreenFX = new Tessarix_IScreenFX;
   ITimeSystem = new Tessarix_ITimeSystem;
+  INetwork = new Tessarix_INetwork;
+  IVideo = new Tessarix_IVideo;
+  ISoundFX = new Tessarix_ISoundFX;
 }
 
 // Deletes the interface objects in the reverse order of creation.
@@ -78,7 +83,12 @@ void DeleteInterface(Interface*& pointer) {
 }
 
 void DeleteInterfaces() {
+  DeleteInterface(ISoundFX);
+  DeleteInterface(IVideo);
+  DeleteInterface(INetwork);
   DeleteInterface(ITimeSystem);
+  DeleteInterface(IScreenFX);
+  DeleteInterface(IButton);
   DeleteInterface(IPrimitives);
   DeleteInterface(ICursor);
   DeleteInterface(IImage);

@@ -9,6 +9,11 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 
 cmake --install "$build_dir" --prefix "$stage/prefix" > "$stage/install.log"
+# The umbrella header and every area header it includes are installed beside it.
+for header in "$source_dir"/Source/tessarix/*.h; do
+  test -f "$stage/prefix/include/tessarix/$(basename "$header")" \
+    || { echo "not installed: include/tessarix/$(basename "$header")"; exit 1; }
+done
 export PKG_CONFIG_PATH="$stage/prefix/lib/pkgconfig:$stage/prefix/lib/x86_64-linux-gnu/pkgconfig"
 libdir=$(pkg-config --variable=libdir tessarix)
 export LD_LIBRARY_PATH="$libdir"
