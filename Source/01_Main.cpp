@@ -369,7 +369,7 @@ void Tessarix_Main::RunLogicFrameInput() {
   if (ICursor) ICursor->SaveCoordinates(mouse_x, mouse_y);
   mouse_buttons = SDL_GetMouseState(&mouse_x, &mouse_y);
   keystate = SDL_GetKeyState(nullptr);
-  // ---- buttons: Update ----
+  if (IButton) IButton->Update();
 }
 
 // Calls the render callback, lets the cursor draw, flips and counts the frame.

@@ -1,0 +1,78 @@
+// button.h - the private record behind Tessarix_IButton: the layers, the masters and one
+// record per button, shared by the data side (06_Button.cpp) and the runtime side
+// (06_ButtonRuntime.cpp).
+
+#pragma once
+
+#include <array>
+
+#include "../tessarix.h"
+
+namespace tsx::button {
+
+inline constexpr int kLayers = TSX_BUTTON_LAYERS;
+inline constexpr int kLayerSlots = TSX_BUTTON_LAYER_SLOTS;
+inline constexpr int kMasters = TSX_BUTTON_MASTERS;
+inline constexpr int kTextSize = TSX_BUTTON_TEXT_MAX + 1;
+inline constexpr int kLayerIdStep = 100;  // layer l, slot s: ID l * 100 + s + 1
+
+// One button slot.
+struct Record {
+  void (*callback)() = nullptr;
+  Uint16 key = 0;              // key-state index; 0 = none
+  Uint8 type = 0;
+  Uint32 rectColor = 0;        // pixel value of the selection outline; 0 = none
+  Sint16 x = 0, y = 0;         // top-left corner on the screen
+  Sint16 range = 0;            // slider / progress maximum; check button: its check state
+  bool visible = false;
+  bool cloned = false;         // shares the master's tiles
+  int value = 0;               // slider / progress value; check button: state kept while disabled
+  int id = 0;
+  bool free = true;
+  Uint8 state = BSTATE_NORMAL;
+  Uint8 lastState = BSTATE_NORMAL;
+  Sint16 x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // active rectangle, both ends excluded
+  Uint32 repeatTimer = 0;      // tick of the key repeat; 0 = idle
+  Tessarix_CTile* normal = nullptr;
+  Tessarix_CTile* selected = nullptr;
+  Tessarix_CTile* pressed = nullptr;
+  Tessarix_CTile* off = nullptr;
+  char text[kTextSize] = {};
+  Tessarix_CFont* font = nullptr;  // the game's
+  SDL_Rect textRect = {0, 0, 0, 0};
+  // Where this button last placed its slider knob (clones share the knob image).
+  int knobX = 0, knobY = 0;
+  // The Action of this logic frame has run its callback (a repeated redraw does not again).
+  bool actionHandled = false;
+};
+
+// The manager's state.
+struct Manager {
+  std::array<bool, kLayers> layerVisible = {true, false, false};
+  Record layers[kLayers][kLayerSlots];
+  Record masters[kMasters];
+  int currentLayer = 0;
+  bool redrawPending = true;
+  bool textEditing = false;
+  int buttonCount = 0;
+};
+
+// The working button with that ID, used or not; null for an ID no slot has.
+Record* SlotOf(Manager& manager, int id);
+
+// The used working button with that ID; null otherwise.
+Record* UsedButton(Manager& manager, int id);
+
+// Turns this logic frame's mouse and keys (from the engine object) into button states.
+void UpdateStates(Manager& manager);
+
+// Places every image of a button at its position (clones share their master's tiles).
+void PlaceImages(Record& button);
+
+// Centres an input text's text rectangle vertically for its font and lets it reach the
+// bottom of the normal image.
+void CentreTextOnFont(Record& button);
+
+}  // namespace tsx::button
+
+struct scInternalButton : tsx::button::Manager {};
