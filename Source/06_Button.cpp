@@ -358,8 +358,7 @@ Record* UsedButton(Manager& manager, int id) {
 
 // Places every image of a button at its position (clones share their master's tiles).
 void PlaceImages(Record& button) {
-  for (Tessarix_CTile* image : {button.normal, button.pressed, button.off, button.selected})
-    if (image) image->SetPosition(button.x, button.y);
+  ForEachImage(button, [&](Tessarix_CTile& image) { image.SetPosition(button.x, button.y); });
 }
 
 // Centres an input text's text rectangle vertically for its font and lets it reach the
@@ -452,9 +451,10 @@ int Tessarix_IButton::Create(IButtonNew* def, const char* name, unsigned char ma
   }
   if (button.type == BTYPE_CHECK) button.range = BSTATE_NORMAL;
   SetActiveRect(button, false);
-  if (button.type == BTYPE_INPUTTEXT)
-    button.textRect = SDL_Rect{Sint16(button.x + 1), button.y, Uint16(ImageWidth(button) > 1 ? ImageWidth(button) - 1 : 0),
-                               Uint16(ImageHeight(button))};
+  if (button.type == BTYPE_INPUTTEXT) {
+    const int w = ImageWidth(button);
+    button.textRect = SDL_Rect{Sint16(button.x + 1), button.y, Uint16(w > 1 ? w - 1 : 0), Uint16(ImageHeight(button))};
+  }
   if (!master) ++manager.buttonCount;
   button.visible = true;
   ILogSystem.Msg(5, msg::kCreated, address, name, master, dpf, button.id);
@@ -582,26 +582,20 @@ void Tessarix_IButton::SetFunction(int id, void (*function)()) {
 
 // Keys that pixel value in every image of the button (and of its master and clones).
 void Tessarix_IButton::SetColorKey(int id, int key) {
-  Record* button = tsx::button::UsedButton(*IInternal, id);
-  if (!button) return;
-  for (Tessarix_CTile* image : {button->normal, button->pressed, button->off, button->selected})
-    if (image) image->SetColorKey(key);
+  if (Record* button = tsx::button::UsedButton(*IInternal, id))
+    tsx::button::ForEachImage(*button, [&](Tessarix_CTile& image) { image.SetColorKey(key); });
 }
 
 // Keys that colour in every image of the button (and of its master and clones).
 void Tessarix_IButton::SetColorKey(int id, char red, char green, char blue) {
-  Record* button = tsx::button::UsedButton(*IInternal, id);
-  if (!button) return;
-  for (Tessarix_CTile* image : {button->normal, button->pressed, button->off, button->selected})
-    if (image) image->SetColorKey(red, green, blue);
+  if (Record* button = tsx::button::UsedButton(*IInternal, id))
+    tsx::button::ForEachImage(*button, [&](Tessarix_CTile& image) { image.SetColorKey(red, green, blue); });
 }
 
 // Sets the per-surface alpha of every image of the button (and of its master and clones).
 void Tessarix_IButton::SetAlpha(int id, int alpha) {
-  Record* button = tsx::button::UsedButton(*IInternal, id);
-  if (!button) return;
-  for (Tessarix_CTile* image : {button->normal, button->pressed, button->off, button->selected})
-    if (image) image->SetAlpha(alpha);
+  if (Record* button = tsx::button::UsedButton(*IInternal, id))
+    tsx::button::ForEachImage(*button, [&](Tessarix_CTile& image) { image.SetAlpha(alpha); });
 }
 
 // The surface of one of the button's images: 1 normal, 2 pressed, 3 off, 4 selected.

@@ -246,11 +246,8 @@ bool DrawAction(Record& button) {
     DrawImage(wasUnchecked ? button.normal : button.pressed);
     return true;
   }
-  const int id = button.id;
-  Tessarix_CTile* const image = button.normal;
+  // The callback may remove the button: its slot then holds no images and draws nothing.
   if (button.callback) button.callback();
-  // The callback may have removed the button, or put another in its slot.
-  if (button.free || button.id != id || button.normal != image) return true;
   if (button.type == BTYPE_SLIDER) DrawSliderAtValue(button);
   else DrawImage(button.normal);
   return true;

@@ -3,7 +3,6 @@
 // image settings and the Info listing.
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "button_images.h"
@@ -258,7 +257,8 @@ TEST_F(Buttons, LoadCreatesTheStoredButtonAtItsPlace) {
   ASSERT_EQ(IButton->Save(kPackage, "play", &def), 1);
   const int id = IButton->Load(kPackage, "play", 0);
   ASSERT_EQ(id, 1);
-  EXPECT_TRUE(LogContains(std::string(" \xB7 [IButton->Load('play','") + kPackage + "',0)] Info: added new button(1).\n"));
+  const std::string loaded = std::string(" \xB7 [IButton->Load('play','") + kPackage + "',0)] Info: added new button(1).\n";
+  EXPECT_TRUE(LogContains(loaded));
   DrawButtons();
   EXPECT_EQ(PixelAt(Tessarix.screen, 100, 50), ScreenColor(tsx::test::kNormalColor));
   EXPECT_EQ(PixelAt(Tessarix.screen, 159, 69), ScreenColor(tsx::test::kNormalColor));
@@ -279,23 +279,21 @@ TEST_F(Buttons, DamagedOrMissingDefinitionsFailWithTheirMessage) {
     const char* package;
     const char* name;
     const char* message;
+    unsigned char headerRead;  // LoadHeader reads a whole definition
   } const cases[] = {
-      {"missing.dpf", "play", "',0)] Error: DPF not found.\n"},
-      {kPackage, "stop", "',0)] Error: button not found.\n"},
-      {kPackage, "abcdefghijklmnopqrstuvwxyz0123456789", "',0)] Error: button not found.\n"},
-      {kPackage, "cut", "',0)] Error: load 'BUT' block of DPF failed!.\n"},
-      {kPackage, "long", "',0)] Error: load 'BUT' block of DPF failed!.\n"},
-      {kPackage, "lonely", "',0)] Info: added new button(-1).\n"},  // its images are missing
-      {kPackage, "badtype", "',0)] Info: added new button(-1).\n"},
+      {"missing.dpf", "play", "',0)] Error: DPF not found.\n", 0},
+      {kPackage, "stop", "',0)] Error: button not found.\n", 0},
+      {kPackage, "abcdefghijklmnopqrstuvwxyz0123456789", "',0)] Error: button not found.\n", 0},
+      {kPackage, "cut", "',0)] Error: load 'BUT' block of DPF failed!.\n", 0},
+      {kPackage, "long", "',0)] Error: load 'BUT' block of DPF failed!.\n", 0},
+      {kPackage, "lonely", "',0)] Info: added new button(-1).\n", 1},  // its images are missing
+      {kPackage, "badtype", "',0)] Info: added new button(-1).\n", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(IButton->Load(c.package, c.name, 0), -1);
     EXPECT_TRUE(LogContains(head + c.name + "','" + c.package + c.message));
-    EXPECT_EQ(IButton->LoadHeader(c.package, c.name, &def), std::strcmp(c.name, "lonely") == 0 ||
-                                                                   std::strcmp(c.name, "badtype") == 0
-                                                               ? 1
-                                                               : 0);
+    EXPECT_EQ(IButton->LoadHeader(c.package, c.name, &def), c.headerRead);
   }
   EXPECT_EQ(IButton->Load(nullptr, "play", 0), -1);
   EXPECT_EQ(IButton->GetNum(), 0);

@@ -66,6 +66,13 @@ Record* UsedButton(Manager& manager, int id);
 // Turns this logic frame's mouse and keys (from the engine object) into button states.
 void UpdateStates(Manager& manager);
 
+// Calls action with each image the button has: normal, pressed, off, selected.
+template <typename Action>
+void ForEachImage(const Record& button, Action action) {
+  for (Tessarix_CTile* image : {button.normal, button.pressed, button.off, button.selected})
+    if (image) action(*image);
+}
+
 // Places every image of a button at its position (clones share their master's tiles).
 void PlaceImages(Record& button);
 
