@@ -91,7 +91,9 @@ TEST_F(ButtonFrames, MouseOverPressAndReleaseGiveEachStateItsImage) {
     Uint8 type;
     Rgb selectedLook;
     bool outline;
-  } const cases[] = {{"play", BTYPE_NORMAL, kNormalColor, true}, {"fancy", BTYPE_COMPLEX, kSelectedColor, false}};
+  } const cases[] = {{"play", BTYPE_NORMAL, kNormalColor, true},
+                     {"fancy", BTYPE_COMPLEX, kSelectedColor, false},
+                     {"field", BTYPE_INPUTTEXT, kPressedColor, false}};  // under the mouse: being edited
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     IButtonNew def = Definition(c.type, 100, 100);
