@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 
 #include <tessarix.h>
@@ -122,6 +123,19 @@ bool WriteOutput(const std::string& destination, const std::vector<char>& bytes,
   return WriteFileAtomically(destination, bytes.data(), bytes.size(), error);
 }
 
+// Work on an open package: the library session and the package handle.
+using PackageWork = std::function<int(LibrarySession& session, int handle)>;
+
+// Starts the library, opens the package the first word names and runs the work on it.
+int WithOpenPackage(const char* command, const Arguments& arguments, PasswordNeed need, const PackageWork& work) {
+  LibrarySession session;
+  if (!session.Ok()) return Report(command, "the library did not start");
+  std::string error;
+  PackageHandle handle = OpenForCommand(session, arguments.words[0], arguments, need, &error);
+  if (!handle.Ok()) return Report(command, error);
+  return work(session, handle.Get());
+}
+
 // Extracts every live block into a directory; nothing is written unless every block loads.
 int ExtractAll(const Arguments& arguments) {
   const std::string package = arguments.words[0];
@@ -129,31 +143,29 @@ int ExtractAll(const Arguments& arguments) {
   struct stat info {};
   if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
     return Report("extract", "'" + directory + "' is not a directory");
-  LibrarySession session;
-  if (!session.Ok()) return Report("extract", "the library did not start");
-  std::string error;
-  PackageHandle handle = OpenForCommand(session, package, arguments, PasswordNeed::kIfProtected, &error);
-  if (!handle.Ok()) return Report("extract", error);
-  const BlockList list = ListBlocks(handle.Get());
-  if (list.damaged) return Report("extract", "'" + package + "' is damaged after its last readable block");
-  std::vector<BlockEntry> blocks;
-  for (const BlockEntry& block : list.blocks)
-    if (!block.deleted) blocks.push_back(block);
-  const std::vector<std::string> names = ExtractionNames(blocks, arguments.Has("--sanitize-names"));
-  int refused = 0;
-  for (std::size_t index = 0; index < blocks.size(); ++index) {
-    if (!names[index].empty()) continue;
-    Report("extract", "block name '" + blocks[index].name + "' is not a safe file name (use --sanitize-names)");
-    ++refused;
-  }
-  if (refused) return kFailed;
-  // Everything is loaded before anything is written, so a failure leaves the directory as it was.
-  std::vector<std::vector<char>> contents(blocks.size());
-  for (std::size_t index = 0; index < blocks.size(); ++index)
-    if (!LoadBytes(session, handle.Get(), blocks[index], &contents[index], &error)) return Report("extract", error);
-  for (std::size_t index = 0; index < blocks.size(); ++index)
-    if (!WriteOutput(directory + "/" + names[index], contents[index], &error)) return Report("extract", error);
-  return kOk;
+  return WithOpenPackage("extract", arguments, PasswordNeed::kIfProtected, [&](LibrarySession& session, int handle) -> int {
+    std::string error;
+    const BlockList list = ListBlocks(handle);
+    if (list.damaged) return Report("extract", "'" + package + "' is damaged after its last readable block");
+    std::vector<BlockEntry> blocks;
+    for (const BlockEntry& block : list.blocks)
+      if (!block.deleted) blocks.push_back(block);
+    const std::vector<std::string> names = ExtractionNames(blocks, arguments.Has("--sanitize-names"));
+    int refused = 0;
+    for (std::size_t index = 0; index < blocks.size(); ++index) {
+      if (!names[index].empty()) continue;
+      Report("extract", "block name '" + blocks[index].name + "' is not a safe file name (use --sanitize-names)");
+      ++refused;
+    }
+    if (refused) return kFailed;
+    // Everything is loaded before anything is written, so a failure leaves the directory as it was.
+    std::vector<std::vector<char>> contents(blocks.size());
+    for (std::size_t index = 0; index < blocks.size(); ++index)
+      if (!LoadBytes(session, handle, blocks[index], &contents[index], &error)) return Report("extract", error);
+    for (std::size_t index = 0; index < blocks.size(); ++index)
+      if (!WriteOutput(directory + "/" + names[index], contents[index], &error)) return Report("extract", error);
+    return kOk;
+  });
 }
 
 }  // namespace
@@ -161,83 +173,77 @@ int ExtractAll(const Arguments& arguments) {
 // dpf list PKG [--json]
 int RunList(const Arguments& arguments) {
   const std::string package = arguments.words[0];
-  LibrarySession session;
-  if (!session.Ok()) return Report("list", "the library did not start");
-  std::string error;
-  PackageHandle handle = OpenForCommand(session, package, arguments, PasswordNeed::kIfProtected, &error);
-  if (!handle.Ok()) return Report("list", error);
-  const BlockList list = ListBlocks(handle.Get());
-  std::vector<ResourceReport> resources;
-  for (const BlockEntry& block : list.blocks) resources.push_back(InspectResource(package, block));
-  if (arguments.Has("--json")) {
-    std::printf("{\"package\": %s, \"damaged\": %s, \"blocks\": [", JsonString(package).c_str(),
-                list.damaged ? "true" : "false");
-    for (std::size_t index = 0; index < list.blocks.size(); ++index)
-      std::printf("%s\n  %s", index ? "," : "", JsonBlock(list.blocks[index], resources[index]).c_str());
-    std::printf("\n]}\n");
-  } else {
-    std::printf("D %-31s %-7s %-9s %10s %10s  %s\n", "NAME", "TYPE", "METHOD", "SIZE", "STORED", "CONTENT");
-    for (std::size_t index = 0; index < list.blocks.size(); ++index) PrintBlockLine(list.blocks[index], resources[index]);
-  }
-  if (list.damaged) return Report("list", "'" + package + "' is damaged after its last readable block");
-  return kOk;
+  return WithOpenPackage("list", arguments, PasswordNeed::kIfProtected, [&](LibrarySession&, int handle) -> int {
+    std::string error;
+    const BlockList list = ListBlocks(handle);
+    std::vector<ResourceReport> resources;
+    for (const BlockEntry& block : list.blocks) resources.push_back(InspectResource(package, block));
+    if (arguments.Has("--json")) {
+      std::printf("{\"package\": %s, \"damaged\": %s, \"blocks\": [", JsonString(package).c_str(),
+                  list.damaged ? "true" : "false");
+      for (std::size_t index = 0; index < list.blocks.size(); ++index)
+        std::printf("%s\n  %s", index ? "," : "", JsonBlock(list.blocks[index], resources[index]).c_str());
+      std::printf("\n]}\n");
+    } else {
+      std::printf("D %-31s %-7s %-9s %10s %10s  %s\n", "NAME", "TYPE", "METHOD", "SIZE", "STORED", "CONTENT");
+      for (std::size_t index = 0; index < list.blocks.size(); ++index) PrintBlockLine(list.blocks[index], resources[index]);
+    }
+    if (list.damaged) return Report("list", "'" + package + "' is damaged after its last readable block");
+    return kOk;
+  });
 }
 
 // dpf info PKG
 int RunInfo(const Arguments& arguments) {
   const std::string package = arguments.words[0];
-  LibrarySession session;
-  if (!session.Ok()) return Report("info", "the library did not start");
-  std::string error;
-  PackageHandle handle = OpenForCommand(session, package, arguments, PasswordNeed::kIfGivenOnly, &error);
-  if (!handle.Ok()) return Report("info", error);
-  const bool locked = IStuffDPF->IsProtected() && !arguments.HasValue("--password-file") && !std::getenv("DPF_PASSWORD");
-  std::printf("version:      %.8s\n", IStuffDPF->GetName());
-  std::printf("copyright:    %s\n", IStuffDPF->GetCopyright());
-  std::printf("created:      %s\n", IStuffDPF->GetCreateDate());
-  std::printf("modified:     %s\n", IStuffDPF->GetLastModified());
-  std::printf("protected:    %s\n", IStuffDPF->IsProtected() ? "yes" : "no");
-  std::printf("size:         %d KiB\n", IStuffDPF->GetSize(handle.Get()));
-  std::printf("check value:  verified\n");
-  if (locked) {
-    std::printf("blocks:       unknown (protected; give the password to count them)\n");
+  return WithOpenPackage("info", arguments, PasswordNeed::kIfGivenOnly, [&](LibrarySession&, int handle) -> int {
+    std::string error;
+    const bool locked = IStuffDPF->IsProtected() && !arguments.HasValue("--password-file") && !std::getenv("DPF_PASSWORD");
+    std::printf("version:      %.8s\n", IStuffDPF->GetName());
+    std::printf("copyright:    %s\n", IStuffDPF->GetCopyright());
+    std::printf("created:      %s\n", IStuffDPF->GetCreateDate());
+    std::printf("modified:     %s\n", IStuffDPF->GetLastModified());
+    std::printf("protected:    %s\n", IStuffDPF->IsProtected() ? "yes" : "no");
+    std::printf("size:         %d KiB\n", IStuffDPF->GetSize(handle));
+    std::printf("check value:  verified\n");
+    if (locked) {
+      std::printf("blocks:       unknown (protected; give the password to count them)\n");
+      return kOk;
+    }
+    const int blocks = IStuffDPF->GetNumBlock(handle);
+    const int deleted = IStuffDPF->GetNumDelBlock(handle);
+    std::printf("blocks:       %d (%d live, %d deleted)\n", blocks, blocks - deleted, deleted);
+    std::printf("fragmented:   %d%% of the file is deleted data\n", 100 - IStuffDPF->GetFragment(handle));
     return kOk;
-  }
-  const int blocks = IStuffDPF->GetNumBlock(handle.Get());
-  const int deleted = IStuffDPF->GetNumDelBlock(handle.Get());
-  std::printf("blocks:       %d (%d live, %d deleted)\n", blocks, blocks - deleted, deleted);
-  std::printf("fragmented:   %d%% of the file is deleted data\n", 100 - IStuffDPF->GetFragment(handle.Get()));
-  return kOk;
+  });
 }
 
 // dpf verify PKG [-v]
 int RunVerify(const Arguments& arguments) {
   const std::string package = arguments.words[0];
-  LibrarySession session;
-  if (!session.Ok()) return Report("verify", "the library did not start");
-  std::string error;
-  PackageHandle handle = OpenForCommand(session, package, arguments, PasswordNeed::kIfProtected, &error);
-  if (!handle.Ok()) return Report("verify", error);
-  const bool verbose = arguments.Has("-v");
-  const BlockList list = ListBlocks(handle.Get());
-  int failures = 0;
-  if (list.damaged) failures += Report("verify", "'" + package + "' is damaged after its last readable block");
-  for (const BlockEntry& block : list.blocks) {
-    if (block.deleted) continue;
-    std::vector<char> bytes;
-    if (!LoadBytes(session, handle.Get(), block, &bytes, &error)) {
-      failures += Report("verify", error);
-      continue;
+  return WithOpenPackage("verify", arguments, PasswordNeed::kIfProtected, [&](LibrarySession& session, int handle) -> int {
+    std::string error;
+    const bool verbose = arguments.Has("-v");
+    const BlockList list = ListBlocks(handle);
+    int failures = 0;
+    if (list.damaged) failures += Report("verify", "'" + package + "' is damaged after its last readable block");
+    for (const BlockEntry& block : list.blocks) {
+      if (block.deleted) continue;
+      std::vector<char> bytes;
+      if (!LoadBytes(session, handle, block, &bytes, &error)) {
+        failures += Report("verify", error);
+        continue;
+      }
+      const ResourceReport resource = InspectResource(package, block);
+      if (resource.isResource && !resource.parsed) {
+        failures += Report("verify", "block '" + block.name + "' (" + block.type + ") is not a readable " +
+                                         resource.kind + ": " + session.TakeReason("damaged"));
+        continue;
+      }
+      if (verbose) std::printf("ok  %-31s %s\n", block.name.c_str(), block.type.c_str());
     }
-    const ResourceReport resource = InspectResource(package, block);
-    if (resource.isResource && !resource.parsed) {
-      failures += Report("verify", "block '" + block.name + "' (" + block.type + ") is not a readable " +
-                                       resource.kind + ": " + session.TakeReason("damaged"));
-      continue;
-    }
-    if (verbose) std::printf("ok  %-31s %s\n", block.name.c_str(), block.type.c_str());
-  }
-  return failures ? kFailed : kOk;
+    return failures ? kFailed : kOk;
+  });
 }
 
 // dpf extract PKG NAME [--type T] [-o OUT] | dpf extract PKG --all [-C DIR]
@@ -255,18 +261,16 @@ int RunExtract(const Arguments& arguments) {
       return Report("extract", "block name '" + name + "' is not a safe file name (use -o OUT or --sanitize-names)");
     destination = SanitizedFileName(name);
   }
-  LibrarySession session;
-  if (!session.Ok()) return Report("extract", "the library did not start");
-  std::string error;
-  PackageHandle handle = OpenForCommand(session, package, arguments, PasswordNeed::kIfProtected, &error);
-  if (!handle.Ok()) return Report("extract", error);
-  const std::vector<BlockEntry> matches = MatchingBlocks(ListBlocks(handle.Get()), name, arguments.Value("--type"));
-  if (matches.empty()) return Report("extract", "no block '" + name + "' in '" + package + "'");
-  if (matches.size() > 1) return Report("extract", "several blocks are named '" + name + "': give --type", kUsage);
-  std::vector<char> bytes;
-  if (!LoadBytes(session, handle.Get(), matches[0], &bytes, &error) || !WriteOutput(destination, bytes, &error))
-    return Report("extract", error);
-  return kOk;
+  return WithOpenPackage("extract", arguments, PasswordNeed::kIfProtected, [&](LibrarySession& session, int handle) -> int {
+    std::string error;
+    const std::vector<BlockEntry> matches = MatchingBlocks(ListBlocks(handle), name, arguments.Value("--type"));
+    if (matches.empty()) return Report("extract", "no block '" + name + "' in '" + package + "'");
+    if (matches.size() > 1) return Report("extract", "several blocks are named '" + name + "': give --type", kUsage);
+    std::vector<char> bytes;
+    if (!LoadBytes(session, handle, matches[0], &bytes, &error) || !WriteOutput(destination, bytes, &error))
+      return Report("extract", error);
+    return kOk;
+  });
 }
 
 // dpf export-image PKG NAME OUT.bmp
@@ -274,22 +278,19 @@ int RunExportImage(const Arguments& arguments) {
   const std::string package = arguments.words[0];
   const std::string name = arguments.words[1];
   const std::string output = arguments.words[2];
-  LibrarySession session;
-  if (!session.Ok()) return Report("export-image", "the library did not start");
-  std::string error;
-  PackageHandle handle = OpenForCommand(session, package, arguments, PasswordNeed::kIfProtected, &error);
-  if (!handle.Ok()) return Report("export-image", error);
-  handle.Close();
-  SDL_Surface* image = IImage->Load(package.c_str(), name.c_str(), nullptr);
-  if (!image) return Report("export-image", "no readable image '" + name + "': " + session.TakeReason("not found"));
-  const std::string partial = output + ".dpf-partial";
-  const bool saved = SDL_SaveBMP(image, partial.c_str()) == 0;
-  SDL_FreeSurface(image);
-  if (!saved || std::rename(partial.c_str(), output.c_str()) != 0) {
-    std::remove(partial.c_str());
-    return Report("export-image", "cannot write '" + output + "'");
-  }
-  return kOk;
+  return WithOpenPackage("export-image", arguments, PasswordNeed::kIfProtected, [&](LibrarySession& session, int) -> int {
+    std::string error;
+    SDL_Surface* image = IImage->Load(package.c_str(), name.c_str(), nullptr);
+    if (!image) return Report("export-image", "no readable image '" + name + "': " + session.TakeReason("not found"));
+    const std::string partial = output + ".dpf-partial";
+    const bool saved = SDL_SaveBMP(image, partial.c_str()) == 0;
+    SDL_FreeSurface(image);
+    if (!saved || std::rename(partial.c_str(), output.c_str()) != 0) {
+      std::remove(partial.c_str());
+      return Report("export-image", "cannot write '" + output + "'");
+    }
+    return kOk;
+  });
 }
 
 }  // namespace dpf
