@@ -100,12 +100,34 @@ void RenderInGame(int) {
   fInfo->PutString(Tessarix.screen, 2, 2, text, nullptr);
 }
 
+// Why the package cannot be opened, as a player can act on it; empty when it opens.
+std::string PackageProblem(const char* path) {
+  const int handle = IStuffDPF->Open(path);
+  if (handle > 0) {
+    IStuffDPF->Close(handle);
+    return "";
+  }
+  char tag[5] = {};
+  std::FILE* file = std::fopen(path, "rb");
+  const bool tagRead = file && std::fread(tag, 1, sizeof tag, file) == sizeof tag;
+  if (file) std::fclose(file);
+  const std::string package = std::string("package '") + path + "' ";
+  if (!tagRead || std::string(tag, 4) != "DPFv") return package + "is not a DPF package";
+  if (tag[4] != '3' && tag[4] != '4') return package + "has a DPF version this game cannot read";
+  return package + "is damaged (its check value does not match its blocks); rebuild the game's data "
+                   "(cmake --build build)";
+}
+
 // Creates the players, font, maze, bombs and panel; false with a message when data is missing.
 bool CreateGameObjects(std::string* error) {
   if (!FileExists(kPackageFile)) {
     *error = std::string("package '") + kPackageFile +
              "' not found in the working directory; build the game's data (cmake --build build) and run "
              "mazeblast from build/demo";
+    return false;
+  }
+  if (const std::string problem = PackageProblem(kPackageFile); !problem.empty()) {
+    *error = problem;
     return false;
   }
   for (int index = 0; index < 2; ++index) {

@@ -26,6 +26,12 @@ int NameOf(int code) { return code == kCodeWall ? TILE_MURO : code == kCodeBrick
 // The type a cell code gives its cell.
 int TypeOf(int code) { return code == kCodeFloor ? TILETYPE_FLOOR : TILETYPE_WALL; }
 
+// The line without the spaces, tabs and carriage return at its end.
+std::string WithoutTrailingBlanks(std::string line) {
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
 // Loads one picture of the maze from the package; null when the block is missing.
 std::unique_ptr<Tessarix_CTile> LoadPicture(const char* package, const char* name) {
   auto picture = std::make_unique<Tessarix_CTile>();
@@ -66,33 +72,46 @@ bool Map::ReadLevel(const char* levelFile) {
   return ParseLevel(level, levelFile);
 }
 
-// Reads the cell codes from a level text: a free first line, then 14 rows.
+// Reads the cell codes from a level text: a free first line, then exactly 14 rows of exactly
+// 20 cells; blank lines may follow.
 bool Map::ParseLevel(std::istream& level, const std::string& levelName) {
   std::string line;
   if (!std::getline(level, line)) return Fail("level file '" + levelName + "' is empty");
   for (int row = 0; row < MAP_ROWS; ++row) {
-    const std::string where = "level file '" + levelName + "', line " + std::to_string(row + 2);
     if (!std::getline(level, line))
       return Fail("level file '" + levelName + "' is too short: it has " + std::to_string(row) +
                   " maze rows, 14 are needed");
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (static_cast<int>(line.size()) < kRowLength)
-      return Fail(where + ": the row is too short (" + std::to_string(line.size()) + " characters, " +
-                  std::to_string(kRowLength) + " needed for 20 cells)");
-    for (int column = 0; column < MAP_COLUMNS; ++column) {
-      const char cell = line[static_cast<size_t>(column * kCellStride)];
-      if (cell < '0' || cell > '2')
-        return Fail(where + ", column " + std::to_string(column) + ": '" + std::string(1, cell) +
-                    "' is not a cell ('0' floor, '1' wall, '2' brick)");
-      const int code = cell - '0';
-      // The outer ring keeps players and flames inside the maze; the leftmost column must
-      // not burn either, since flames and breaking bricks mark an unused entry with x = 0.
-      const bool ring = row == 0 || row == MAP_ROWS - 1 || column == 0 || column == MAP_COLUMNS - 1;
-      if (ring && code != kCodeWall)
-        return Fail(where + ", column " + std::to_string(column) +
-                    ": the maze's outer ring must be solid wall ('1')");
-      mapaDB[static_cast<size_t>(row * MAP_COLUMNS + column)] = code;
-    }
+    if (!ParseRow(WithoutTrailingBlanks(line), row, "level file '" + levelName + "', line " + std::to_string(row + 2)))
+      return false;
+  }
+  for (int lineNumber = MAP_ROWS + 2; std::getline(level, line); ++lineNumber) {
+    if (!WithoutTrailingBlanks(line).empty())
+      return Fail("level file '" + levelName + "', line " + std::to_string(lineNumber) +
+                  ", column 1: the maze has 14 rows; nothing may follow them");
+  }
+  return true;
+}
+
+// Reads the 20 cells of one maze row; false with a message naming line and column.
+bool Map::ParseRow(const std::string& line, int row, const std::string& where) {
+  if (static_cast<int>(line.size()) < kRowLength)
+    return Fail(where + ": the row is too short (" + std::to_string(line.size()) + " characters, " +
+                std::to_string(kRowLength) + " needed for 20 cells)");
+  if (static_cast<int>(line.size()) > kRowLength)
+    return Fail(where + ", column " + std::to_string(kRowLength + 1) + ": the row is too long (" +
+                std::to_string(line.size()) + " characters, " + std::to_string(kRowLength) + " make 20 cells)");
+  for (int column = 0; column < MAP_COLUMNS; ++column) {
+    const char cell = line[static_cast<size_t>(column * kCellStride)];
+    if (cell < '0' || cell > '2')
+      return Fail(where + ", column " + std::to_string(column) + ": '" + std::string(1, cell) +
+                  "' is not a cell ('0' floor, '1' wall, '2' brick)");
+    const int code = cell - '0';
+    // The outer ring keeps players and flames inside the maze; the leftmost column must
+    // not burn either, since flames and breaking bricks mark an unused entry with x = 0.
+    const bool ring = row == 0 || row == MAP_ROWS - 1 || column == 0 || column == MAP_COLUMNS - 1;
+    if (ring && code != kCodeWall)
+      return Fail(where + ", column " + std::to_string(column) + ": the maze's outer ring must be solid wall ('1')");
+    mapaDB[static_cast<size_t>(row * MAP_COLUMNS + column)] = code;
   }
   return true;
 }

@@ -46,6 +46,7 @@ class Map {
 
  private:
   bool Fail(const std::string& message);
+  bool ParseRow(const std::string& line, int row, const std::string& where);
 
   std::unique_ptr<Tessarix_CTile> suelo, muro, ladrillo;
   std::array<std::unique_ptr<Tile>, TOTAL_TILES> tiles;

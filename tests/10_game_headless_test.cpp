@@ -244,20 +244,22 @@ TEST(HeadlessRun, MissingOrDamagedDataStopsWithAClearMessage) {
     const char* name;
     bool package, level;
     const char* levelText;   // replaces the level when not null
-    const char* packageCut;  // cuts the package when not null
+    const char* packageCut;  // "cut" cuts the package, "garbage" replaces it
     const char* message;
   } cases[] = {
       {"nolevel", true, false, nullptr, nullptr, "cannot open the level file 'map01.txt'"},
       {"shortlevel", true, true, "first line\n1, 1, 1\n", nullptr, "line 2: the row is too short"},
       {"nopackage", false, true, nullptr, nullptr, "package 'graficos.dpf' not found"},
-      {"cutpackage", true, true, nullptr, "cut", "could not be loaded from package 'graficos.dpf'"},
+      {"cutpackage", true, true, nullptr, "cut", "package 'graficos.dpf' is damaged (its check value does not"},
+      {"notpackage", true, true, nullptr, "garbage", "package 'graficos.dpf' is not a DPF package"},
   };
   for (const auto& c : cases) {
     const std::string dir = GameDirectory(c.name, c.package, c.level);
     if (c.levelText) WriteFile(dir + "/map01.txt", c.levelText);
     if (c.packageCut) {
       const std::string bytes = ReadFile(dir + "/graficos.dpf");
-      WriteFile(dir + "/graficos.dpf", bytes.substr(0, bytes.size() / 3));
+      WriteFile(dir + "/graficos.dpf", std::string(c.packageCut) == "cut" ? bytes.substr(0, bytes.size() / 3)
+                                                                          : std::string("garbage"));
     }
     const GameRun run = RunGame(dir, "--frames 5");
     EXPECT_EQ(run.status, 1) << c.name << ": " << run.output;

@@ -77,6 +77,11 @@ TEST(MazeLevel, UnusableLevelsAreRefusedWithTheReason) {
   openBottom[13][9] = '2';
   const std::string sixRows = LevelText(std::vector<std::string>(good.begin(), good.begin() + 6));
   std::string cutRow = LevelText(shortRow);
+  auto longRow = good;
+  longRow[3] += "1";
+  auto thousands = good;
+  thousands[9] += std::string(2000, '0');
+  const std::string extraRow = LevelText(good) + good[1] + "\n";
   struct Case {
     const char* what;
     std::string text;
@@ -88,6 +93,9 @@ TEST(MazeLevel, UnusableLevelsAreRefusedWithTheReason) {
       {"a cell that is not 0, 1 or 2", LevelText(badCell), "line 8, column 8: '5' is not a cell"},
       {"an open left column", LevelText(openLeft), "line 7, column 0: the maze's outer ring must be solid"},
       {"a brick in the bottom border", LevelText(openBottom), "line 15, column 9: the maze's outer ring"},
+      {"a row of 21 cells", LevelText(longRow), "line 5, column 59: the row is too long (61 characters"},
+      {"a row of thousands of cells", LevelText(thousands), "line 11, column 59: the row is too long"},
+      {"a fifteenth row", extraRow, "line 16, column 1: the maze has 14 rows"},
   };
   for (const Case& c : cases) {
     Map map;
@@ -107,4 +115,10 @@ TEST(MazeLevel, MissingFileAndWindowsLineEnds) {
   std::ofstream("crlf.txt", std::ios::binary) << crlf;
   Map map;
   EXPECT_TRUE(map.ReadLevel("crlf.txt")) << map.GetError();
+
+  // Blanks at the ends of rows and blank lines after the maze are no cells.
+  std::string padded;
+  for (char c : text) padded += c == '\n' ? std::string(" \t\n") : std::string(1, c);
+  Map tolerant;
+  EXPECT_TRUE(Parse(tolerant, padded + "\n  \n")) << tolerant.GetError();
 }

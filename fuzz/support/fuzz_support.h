@@ -1,0 +1,29 @@
+// fuzz_support.h - what the fuzz targets share: a working directory in memory, the engine
+// started once, and a package holding one block made from the fuzzer's input.
+
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include <SDL/SDL.h>
+
+namespace tsx::fuzz {
+
+// The package every block target writes its input into (in the memory directory).
+inline constexpr char kPackage[] = "fuzz.dpf";
+// The name of the block that holds the input.
+inline constexpr char kBlockName[] = "fuzz";
+
+// Once per process: enters a fresh directory under /dev/shm (so every file a run writes
+// stays in memory), installs a clock that never sleeps and starts the engine without video.
+void StartOnce();
+
+// Writes a package whose one block, of that type, holds the bytes unchanged; false when the
+// package could not be written.
+bool WriteSingleBlockPackage(const char* type, const std::uint8_t* data, std::size_t size);
+
+// A 32-bit software surface that drawing targets draw onto; the same one every run.
+SDL_Surface* Canvas();
+
+}  // namespace tsx::fuzz
