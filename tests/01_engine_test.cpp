@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "internal/main.h"
+#include "surfaces.h"
 #include "tsx_test.h"
 
 using tsx::test::EngineTest;
@@ -136,11 +137,10 @@ TEST_F(FrameLoop, PendingEventIsDeliveredWithoutFrameWork) {
 }
 
 TEST_F(FrameLoop, MultithreadFriendlySleepGoesThroughTheClock) {
-  Tessarix.Config.bMTFriendly = 7;
+  tsx::test::ScopedValue<char> friendly(Tessarix.Config.bMTFriendly, 7);
   ITimeSystem->SetRate(0, 20);
   const Uint32 before = clock_.Now();
   Tessarix.Update(nullptr);
-  Tessarix.Config.bMTFriendly = 0;
   EXPECT_EQ(clock_.Now() - before, 7u);
 }
 
@@ -160,11 +160,10 @@ TEST_F(VideoMode, TwentyFourBitsBecomeThirtyTwoWithAWarning) {
 
 TEST_F(VideoMode, FullScreenWithDesktopDepthOpensAtThirtyTwoBits) {
   Tessarix.Config.VideoBPP = 0;
-  Tessarix.Config.VideoWindow = 0;
+  tsx::test::ScopedValue<Uint8> fullScreen(Tessarix.Config.VideoWindow, 0);
   ASSERT_EQ(Tessarix.SetVideoMode(), 1);
   EXPECT_EQ(Tessarix.Config.VideoBPP, 32);
   EXPECT_EQ(Tessarix.screen->format->BitsPerPixel, 32);
-  Tessarix.Config.VideoWindow = 1;
 }
 
 TEST_F(VideoMode, AutomaticBackendKeepsAnUnknownDriverAndSetsNoRecovery) {
@@ -174,7 +173,8 @@ TEST_F(VideoMode, AutomaticBackendKeepsAnUnknownDriverAndSetsNoRecovery) {
 }
 
 TEST_F(VideoMode, ExplicitBackendIsRequestedThroughTheEnvironment) {
-  Tessarix.Config.VideoRenderer = TSX_RENDERER_WINDIB;
+  tsx::test::ScopedEnvironment driver("SDL_VIDEODRIVER", "dummy");
+  tsx::test::ScopedValue<Uint8> renderer(Tessarix.Config.VideoRenderer, TSX_RENDERER_WINDIB);
   EXPECT_EQ(Tessarix.SetVideoMode(), 0);  // no windib here: the restart fails cleanly
   EXPECT_STREQ(std::getenv("SDL_VIDEODRIVER"), "windib");
   EXPECT_EQ(Tessarix.screen, nullptr);
@@ -187,7 +187,6 @@ TEST_F(VideoMode, ExplicitBackendIsRequestedThroughTheEnvironment) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
   Tessarix.Config.VideoRenderer = TSX_RENDERER_X11;  // sets nothing, restarts on the current driver
   EXPECT_EQ(Tessarix.SetVideoMode(), 1);
-  Tessarix.Config.VideoRenderer = TSX_RENDERER_AUTO;
 }
 
 TEST(VideoModeWithoutVideo, FailsWhenVideoWasNotStarted) {
@@ -199,7 +198,7 @@ TEST(VideoModeWithoutVideo, FailsWhenVideoWasNotStarted) {
 }
 
 TEST_F(EngineTest, FreeSurfaceTwiceFreesOnceAndWarns) {
-  SDL_Surface* surface = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 32, 0, 0, 0, 0);
+  SDL_Surface* surface = tsx::test::NewSurface(8, 8);
   Tessarix.FreeSurface(surface);
   EXPECT_EQ(surface, nullptr);
   EXPECT_EQ(LogText().find("free twice"), std::string::npos);
@@ -209,9 +208,10 @@ TEST_F(EngineTest, FreeSurfaceTwiceFreesOnceAndWarns) {
 }
 
 TEST_F(EngineTest, QuitReportsOnlyTheLeftoverCountsThatAreNotZero) {
-  Tessarix.iNTiles = 2;
-  Tessarix.Quit();
-  Tessarix.iNTiles = 0;
+  {
+    tsx::test::ScopedValue<int> tilesLeft(Tessarix.iNTiles, 2);
+    Tessarix.Quit();
+  }
   const std::string log = LogText();
   EXPECT_NE(log.find("\n \xB7 [CTiles] Warning! your application have left 2 tiles without deleting."),
             std::string::npos);
@@ -220,15 +220,11 @@ TEST_F(EngineTest, QuitReportsOnlyTheLeftoverCountsThatAreNotZero) {
 }
 
 TEST_F(EngineTest, BlitOntoTheScreenCopiesPixels) {
-  SDL_Surface* tile = SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 4, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+  const tsx::test::Surface tile(tsx::test::NewSurface(4, 4));
   SDL_FillRect(tile, nullptr, 0x00FF00);
   SDL_Rect where = {10, 10, 0, 0};
   EXPECT_EQ(Tessarix.Blit(tile, nullptr, Tessarix.screen, &where), 0);
-  SDL_LockSurface(Tessarix.screen);
-  const Uint32* pixels = static_cast<Uint32*>(Tessarix.screen->pixels);
-  EXPECT_EQ(pixels[11 * (Tessarix.screen->pitch / 4) + 11] & 0xFFFFFF, 0x00FF00u);
-  SDL_UnlockSurface(Tessarix.screen);
-  SDL_FreeSurface(tile);
+  EXPECT_EQ(tsx::test::PixelAt(Tessarix.screen, 11, 11) & 0xFFFFFF, 0x00FF00u);
 }
 
 TEST_F(EngineTest, PrintVersionAndCleanUp) {
@@ -253,7 +249,7 @@ void SlowRender(int) {
 }  // namespace
 
 TEST_F(FrameLoop, EveryDrawOfAFrameSeesTheTimeTheFrameBegan) {
-  drivenClock = &clock_;
+  tsx::test::ScopedValue<tsx::test::ManualClock*> driven(drivenClock, &clock_);
   Tessarix.SetRenderCallback(SlowRender);
   clock_.Set(500);
   Tessarix.Update(nullptr);

@@ -59,6 +59,8 @@ class ScopedClockSource {
 template <typename T>
 class ScopedValue {
  public:
+  // Only keeps the value, for code under test that changes the variable itself.
+  explicit ScopedValue(T& variable) : variable_(variable), saved_(variable) {}
   ScopedValue(T& variable, T value) : variable_(variable), saved_(variable) { variable_ = value; }
   ~ScopedValue() { variable_ = saved_; }
   ScopedValue(const ScopedValue&) = delete;
