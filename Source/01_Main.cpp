@@ -91,6 +91,25 @@ struct FrameRates {
   int render;
 };
 
+}  // namespace
+
+// ---- Module state ---------------------------------------------------------
+
+Tessarix_Main Tessarix;
+
+Tessarix_IStuffDPF* IStuffDPF = nullptr;
+Tessarix_IImage* IImage = nullptr;
+Tessarix_ICursor* ICursor = nullptr;
+Tessarix_IPrimitives* IPrimitives = nullptr;
+Tessarix_IButton* IButton = nullptr;
+Tessarix_IScreenFX* IScreenFX = nullptr;
+Tessarix_ITimeSystem* ITimeSystem = nullptr;
+Tessarix_INetwork* INetwork = nullptr;
+Tessarix_IVideo* IVideo = nullptr;
+Tessarix_ISoundFX* ISoundFX = nullptr;
+
+namespace {
+
 // ---- Internal helpers: start-up and shut-down ------------------------------
 
 // Starts SDL with the game's subsystem flags; false (logged) when it cannot.
@@ -311,21 +330,6 @@ void CloseStep(scInternalMain& loop, char friendlySetting) {
 }
 
 }  // namespace
-
-// ---- Module state ---------------------------------------------------------
-
-Tessarix_Main Tessarix;
-
-Tessarix_IStuffDPF* IStuffDPF = nullptr;
-Tessarix_IImage* IImage = nullptr;
-Tessarix_ICursor* ICursor = nullptr;
-Tessarix_IPrimitives* IPrimitives = nullptr;
-Tessarix_IButton* IButton = nullptr;
-Tessarix_IScreenFX* IScreenFX = nullptr;
-Tessarix_ITimeSystem* ITimeSystem = nullptr;
-Tessarix_INetwork* INetwork = nullptr;
-Tessarix_IVideo* IVideo = nullptr;
-Tessarix_ISoundFX* ISoundFX = nullptr;
 
 // ---- Public interface ----------------------------------------------------
 
