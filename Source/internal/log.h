@@ -2,8 +2,6 @@
 
 #pragma once
 
-#include <cstdio>
-
 struct scInternalLogSystem {
   static constexpr int kFileNameSize = 80;
   enum Mode : signed char { kOff = 0, kFile = 2, kFileAndConsole = 4, kConsole = 8 };
@@ -11,7 +9,6 @@ struct scInternalLogSystem {
   unsigned char state = 0;
   signed char level = 0;
   signed char mode = kOff;
-  std::FILE* stream = nullptr;
   char fileName[kFileNameSize] = {};
   unsigned char showTime = 0;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../tessarix.h"
+#include "frame_pacer.h"
 
 // Shared log texts.
 namespace tsx::text {
@@ -35,13 +36,14 @@ struct scInternalMain {
 
   Tessarix_RenderCallback renderCallback = nullptr;
 
-  // Frame-loop state of Update.
+  // Frame-loop state of Update: the logic phase, the clock sample and rate of the step
+  // being handed out, the logic frames still to hand out, and the two accumulators (whole
+  // logic frames due and whole rendered frames due since start, counted exactly).
   enum LogicPhase { kIdle = 0, kHandingOut = 1, kRendered = 2 };
   int logicPhase = kIdle;
-  Uint32 logicNow = 0, logicPrevious = 0;
-  int logicPending = 0;
-  float logicElapsed = 0.0f, logicDue = 0.0f;
-  float logicAccumulator = 0.0f;
-  Uint32 renderNow = 0, renderPrevious = 0;
-  float renderAccumulator = 0.0f;
+  Uint32 logicNow = 0;
+  Uint32 logicRate = 0;
+  Uint32 logicPending = 0;
+  tsx::FramePacer logicAccumulator;
+  tsx::FramePacer renderAccumulator;
 };

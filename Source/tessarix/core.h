@@ -39,7 +39,7 @@ class Tessarix_Main {
   struct sConfig {
     char* Title;
     SDL_Surface* Icon;
-    char bMTFriendly;
+    char bMTFriendly;  // milliseconds Update sleeps at the end of each call, 0 to 127
     Uint8 VideoRenderer;
     Uint8 VideoAccel;
     Uint8 VideoWindow;
@@ -69,8 +69,13 @@ class Tessarix_Main {
   Tessarix_Main& operator=(const Tessarix_Main&) = delete;
 
   // Lifecycle and frame loop.
+  // Starts SDL with those subsystem flags and creates every interface; 1 or -1. While the
+  // engine runs, a second call keeps everything the first created and answers 1.
   int Init(unsigned int flags);
+  // Opens the screen from Config; 1, or 0 with `screen` null.
   int SetVideoMode();
+  // One step of the frame loop: 0 when one logic frame is to run now; non-zero when an event
+  // was delivered or a render step finished. The render callback may call Quit.
   int Update(SDL_Event* event);
   void SetRenderCallback(Tessarix_RenderCallback callback);
   float GetLogicTime();

@@ -21,6 +21,8 @@ class Tessarix_ILogSystem {
 
   void Init(const char* fileName, char mode, char level, const char* title,
             const char* subtitle, const char* subtitleDetail, const char* note);
+  // Writes one message when the log is on and the level passes; safe to call from several
+  // threads (their lines may interleave).
   void Msg(char level, const char* format, ...)
 #if defined(__GNUC__)
       __attribute__((format(printf, 3, 4)))
