@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
+
+#include "profiler.h"
 
 struct scInternalLogSystem {
   static constexpr int kFileNameSize = 80;
@@ -14,4 +17,5 @@ struct scInternalLogSystem {
   std::FILE* stream = nullptr;
   char fileName[kFileNameSize] = {};
   unsigned char showTime = 0;
+  std::unique_ptr<scInternalProfiler> profiler;  // null until the first ProfileBegin
 };
