@@ -58,30 +58,57 @@ SectionName NameOf(const char* text) {
   return SectionName{text, length, hash};
 }
 
-// The valid sample with that name, or null.
+// Tells whether the sample at that index has the name.
+bool SampleIs(const scInternalProfiler& profiler, int index, const SectionName& name) {
+  const Sample& sample = profiler.samples[index];
+  return sample.nameHash == name.hash && sample.nameLength == name.length &&
+         std::memcmp(profiler.sampleNames[index], name.text, static_cast<std::size_t>(name.length)) == 0;
+}
+
+// The valid sample with that name, or null; the one named last is tried first.
 Sample* FindSample(scInternalProfiler& profiler, const SectionName& name) {
+  if (profiler.lastFound < profiler.samplesInUse && SampleIs(profiler, profiler.lastFound, name))
+    return &profiler.samples[profiler.lastFound];
   for (int index = 0; index < profiler.samplesInUse; ++index) {
-    Sample& sample = profiler.samples[index];
-    if (sample.nameHash == name.hash && sample.nameLength == name.length &&
-        std::memcmp(sample.name, name.text, static_cast<std::size_t>(name.length)) == 0)
-      return &sample;
+    if (!SampleIs(profiler, index, name)) continue;
+    profiler.lastFound = index;
+    return &profiler.samples[index];
   }
   return nullptr;
 }
 
 // Fills the next free sample with a section that has just begun.
-void StartSample(Sample& sample, const SectionName& name, Uint32 now) {
+void StartSample(scInternalProfiler& profiler, const SectionName& name, Uint32 now) {
+  const int index = profiler.samplesInUse++;
+  Sample& sample = profiler.samples[index];
   sample.valid = true;
   sample.instances = 1;
   sample.open = 1;
   sample.nameHash = name.hash;
   sample.nameLength = name.length;
-  std::memcpy(sample.name, name.text, static_cast<std::size_t>(name.length));
-  sample.name[name.length] = '\0';
+  std::memcpy(profiler.sampleNames[index], name.text, static_cast<std::size_t>(name.length));
+  profiler.sampleNames[index][name.length] = '\0';
   sample.start = now;
   sample.accumulated = 0;
   sample.children = 0;
   sample.parents = 0;
+  profiler.lastFound = index;
+  ++profiler.openSections;
+}
+
+// The other open section that began last (the later record on a tie), and how many other
+// sections are open.
+Sample* InnermostOtherOpen(scInternalProfiler& profiler, const Sample& closing, int* openOthers) {
+  *openOthers = 0;
+  if (profiler.openSections == 0) return nullptr;
+  Sample* parent = nullptr;
+  for (int index = 0; index < profiler.samplesInUse; ++index) {
+    Sample& other = profiler.samples[index];
+    if (&other == &closing || other.open <= 0) continue;
+    ++*openOthers;
+    if (!parent || other.start >= parent->start) parent = &other;
+  }
+  return parent;
 }
 
 // The blend weight of a frame of that many milliseconds: 0.8 per second, at most 1.
@@ -128,7 +155,7 @@ History RecordPercent(Tessarix_ILogSystem& log, scInternalProfiler& profiler, co
 }
 
 // One line of the table: the three figures, the run count and the name indented by depth.
-std::string TableLine(const History& figures, const Sample& sample) {
+std::string TableLine(const History& figures, const Sample& sample, const char* name) {
   char average[32], minimum[32], maximum[32], count[16], columns[160];
   std::snprintf(average, sizeof average, "%3.1f", figures.average);
   std::snprintf(minimum, sizeof minimum, "%3.1f", figures.minimum);
@@ -137,7 +164,7 @@ std::string TableLine(const History& figures, const Sample& sample) {
   std::snprintf(columns, sizeof columns, "  %5s | %5s | %5s | %3s | ", average, minimum, maximum, count);
   std::string line(columns);
   for (int depth = 0; depth < sample.parents; ++depth) line += kIndent;
-  line += sample.name;
+  line += name;
   line += '\n';
   return line;
 }
@@ -158,13 +185,13 @@ void Tessarix_ILogSystem::ProfileBegin(const char* name) {
   scInternalProfiler& profiler = *tables;
   const SectionName key = NameOf(name);
   if (Sample* sample = FindSample(profiler, key)) {
-    ++sample->open;
+    if (++sample->open == 1) ++profiler.openSections;
     ++sample->instances;
     sample->start = now;
     return;
   }
   if (profiler.samplesInUse < kMaxSections) {
-    StartSample(profiler.samples[profiler.samplesInUse++], key, now);
+    StartSample(profiler, key, now);
     return;
   }
   if (profiler.fullWarningGiven) return;
@@ -183,15 +210,10 @@ void Tessarix_ILogSystem::ProfileEnd(const char* name) {
   const bool wasOpen = sample->open > 0;
   --sample->open;
   if (!wasOpen) return;  // an end too many: the next table reports it; no time passed in it
+  if (sample->open == 0) --profiler.openSections;
 
   int openOthers = 0;
-  Sample* parent = nullptr;
-  for (int index = 0; index < profiler.samplesInUse; ++index) {
-    Sample& other = profiler.samples[index];
-    if (&other == sample || other.open <= 0) continue;
-    ++openOthers;
-    if (!parent || other.start >= parent->start) parent = &other;
-  }
+  Sample* parent = InnermostOtherOpen(profiler, *sample, &openOthers);
   sample->parents = openOthers;
   const Uint32 spent = now - sample->start;
   if (parent) parent->children += spent;
@@ -214,11 +236,13 @@ void Tessarix_ILogSystem::ProfileShow() {
     Sample& sample = profiler.samples[index];
     if (sample.open < 0) Msg(0, "%s", msg::kEndWithoutBegin);
     if (sample.open > 0) Msg(0, "%s", msg::kBeginWithoutEnd);
-    const History figures = RecordPercent(*this, profiler, sample.name, OwnPercent(sample, frameLength), weight);
-    Msg(0, "%s", TableLine(figures, sample).c_str());
+    const char* name = profiler.sampleNames[index];
+    const History figures = RecordPercent(*this, profiler, name, OwnPercent(sample, frameLength), weight);
+    Msg(0, "%s", TableLine(figures, sample, name).c_str());
     sample.valid = false;
   }
   profiler.samplesInUse = 0;
+  profiler.openSections = 0;
   profiler.frameStart = tsx::clock::Ticks();
   Msg(0, "\n");
 }

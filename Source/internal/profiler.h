@@ -11,14 +11,14 @@ struct scInternalProfiler {
   static constexpr int kMaxSections = 50;
   static constexpr int kNameSize = 256;  // at most 255 characters and the terminator
 
-  // A section seen since the last show.
+  // A section seen since the last show. Its name is in sampleNames under the same index,
+  // so the records that every begin and end scans stay small and close together.
   struct Sample {
     bool valid = false;
     int instances = 0;  // begins since the last show
     int open = 0;       // begins minus ends
     Uint32 nameHash = 0;
     int nameLength = 0;
-    char name[kNameSize] = {};
     Uint32 start = 0;        // clock at the last begin
     Uint32 accumulated = 0;  // milliseconds inside the section
     Uint32 children = 0;     // milliseconds inside sections nested in it
@@ -33,7 +33,10 @@ struct scInternalProfiler {
   };
 
   Sample samples[kMaxSections];
-  int samplesInUse = 0;  // records 0 .. samplesInUse-1 are valid
+  char sampleNames[kMaxSections][kNameSize] = {};
+  int samplesInUse = 0;   // records 0 .. samplesInUse-1 are valid
+  int openSections = 0;   // samples whose open count is above 0
+  int lastFound = 0;      // the sample the last begin or end named, tried first
   History history[kMaxSections];
   int historyInUse = 0;
   bool fullWarningGiven = false;
