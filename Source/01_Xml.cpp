@@ -98,10 +98,57 @@ TiXmlText* FirstTextChild(TiXmlElement& element) {
   return nullptr;
 }
 
-// A block's bytes as the zero-terminated text the parser reads: a copy, since the block
-// ends at its last byte and the parser reads up to a terminator.
-std::string ParserText(const Uint8* bytes, std::size_t size) {
-  return std::string(reinterpret_cast<const char*>(bytes), size);
+// Bytes as the zero-terminated text the parser reads, with line ends made "\n" the way
+// TinyXML's file loading does, so a document reads the same from a file and from a block.
+// The parser sees only this copy, never past the bytes given.
+std::string ParserText(const char* bytes, std::size_t size) {
+  const char* at = bytes;
+  const char* const end = bytes + size;
+  std::string text;
+  text.reserve(size);
+  while (at < end) {
+    const void* found = std::memchr(at, '\r', static_cast<std::size_t>(end - at));
+    const char* carriageReturn = found ? static_cast<const char*>(found) : end;
+    text.append(at, carriageReturn);
+    if (carriageReturn == end) break;
+    text.push_back('\n');
+    at = carriageReturn + 1;
+    if (at < end && *at == '\n') ++at;
+  }
+  return text;
+}
+
+// Reads a whole file; false when it cannot be read as one (missing, a folder, ...).
+bool ReadWholeFile(const char* path, std::string* bytes) {
+  const int descriptor = tsx::platform::OpenReadOnly(path);
+  if (descriptor < 0) return false;
+  const long long length = tsx::platform::FileLength(descriptor);
+  bool read = length >= 0 && static_cast<unsigned long long>(length) < bytes->max_size();
+  if (read) {
+    bytes->resize(static_cast<std::size_t>(length));
+    read = tsx::platform::ReadAt(descriptor, 0, &(*bytes)[0], bytes->size()) == length;
+  }
+  tsx::platform::CloseFile(descriptor);
+  return read;
+}
+
+// Parses the text into the document; false (with TinyXML's error) when it is not XML.
+bool ParseInto(TiXmlDocument& document, const std::string& text) {
+  document.Parse(text.c_str());
+  return !document.Error();
+}
+
+// Loads a file into the document as TinyXML's file loading would, but answers with its
+// "cannot open" error, instead of trying to load it, for anything that cannot be read
+// whole as a file (a folder reports a length the loader would try to allocate).
+bool LoadDocumentFile(TiXmlDocument& document, const char* path) {
+  std::string bytes;
+  if (!ReadWholeFile(path, &bytes)) {
+    document.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+    return false;
+  }
+  document.SetValue(path);
+  return ParseInto(document, ParserText(bytes.data(), bytes.size()));
 }
 
 // The document as TinyXML prints it (the text a file save writes).
@@ -188,7 +235,7 @@ bool ReplaceFileBlock(const char* packagePath, const char* name, const std::stri
   return replaced;
 }
 
-// What became of writing a document into a package.
+// What became of writing a document into a package (kNoPackage: it could not be created).
 enum class BlockSave { kSaved, kNotSaved, kNoPackage };
 
 // Writes the text as the package's "FILE" block of that name, creating the package when
@@ -196,7 +243,7 @@ enum class BlockSave { kSaved, kNotSaved, kNoPackage };
 BlockSave SaveFileBlock(const char* packagePath, const char* name, const std::string& text) {
   {
     tsx::package::OpenPackage package(tsx::package::OpenOrCreate(packagePath));
-    if (!package.Ok()) return BlockSave::kNoPackage;
+    if (!package.Ok()) return package < 0 ? BlockSave::kNoPackage : BlockSave::kNotSaved;
     if (!HoldsFileBlock(package, name)) {
       const int added = tsx::package::AddBlock(package, name, kFileBlockType,
                                                reinterpret_cast<const Uint8*>(text.data()), text.size());
@@ -222,7 +269,7 @@ int Tessarix_Main::XMLOpen(const char* fileName) {
     return 0;
   }
   auto document = std::make_unique<TiXmlDocument>();
-  if (!document->LoadFile(fileName)) {
+  if (!LoadDocumentFile(*document, fileName)) {
     ILogSystem.Msg(2, msg::kOpenFailed, fileName, document->ErrorDesc());
     return 0;
   }
@@ -246,11 +293,10 @@ int Tessarix_Main::XMLOpen(const char* packageName, const char* blockName) {
       ILogSystem.Msg(2, msg::kOpenBlockMissing, packageName, blockName);
       return 0;
     }
-    text = ParserText(block.Data(), block.Size());
+    text = ParserText(reinterpret_cast<const char*>(block.Data()), block.Size());
   }
   auto document = std::make_unique<TiXmlDocument>();
-  document->Parse(text.c_str());
-  if (document->Error()) {
+  if (!ParseInto(*document, text)) {
     ILogSystem.Msg(2, msg::kOpenBlockFailed, packageName, blockName, document->ErrorDesc());
     return 0;
   }

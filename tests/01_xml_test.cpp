@@ -359,6 +359,7 @@ TEST_F(XmlDocuments, UnreadableFilesTakeNoSlot) {
   };
   const Case cases[] = {
       {"missing.xml", nullptr, "Failed to open file"},
+      {".", nullptr, "Failed to open file"},  // a folder
       {"broken.xml", "<config><video></config>", "Error reading end tag."},
       {"empty.xml", "", "Error document empty."},
   };
@@ -405,6 +406,19 @@ TEST_F(XmlDocuments, BlockBytesAreReadAsTheyStandAndNoFurther) {
 
   EXPECT_EQ(Tessarix.XMLOpen("bytes.dpf", "cut.xml"), 0);
   EXPECT_TRUE(LogContains(" \xB7 [Tessarix.XMLOpen('bytes.dpf','cut.xml')] Error: "));
+}
+
+TEST_F(XmlDocuments, LineEndsReadTheSameFromAFileAndFromABlock) {
+  const std::string windows = "<a v=\"x\r\ny\rz\"><![CDATA[one\r\ntwo]]></a>\r\n";
+  std::remove("lines.dpf");
+  ASSERT_TRUE(tsx::test::AddRawBlock("lines.dpf", "lines.xml", "FILE", windows));
+  for (const int handle : {OpenText(windows, "lines.xml"), Tessarix.XMLOpen("lines.dpf", "lines.xml")}) {
+    ASSERT_EQ(Tessarix.XMLNodeFirst(handle), 1) << handle;
+    const char* value = nullptr;
+    ASSERT_EQ(Tessarix.XMLAttributeGet(handle, "v", &value), 1);
+    EXPECT_STREQ(value, "x\ny\nz") << handle;
+    EXPECT_STREQ(Tessarix.XMLTextGet(handle), "one\ntwo") << handle;
+  }
 }
 
 TEST_F(XmlDocuments, ConfigurationRoundTripsThroughAFileAndAPackage) {
