@@ -161,6 +161,7 @@ std::string DocumentText(const TiXmlDocument& document) {
 // Writes the document to a file and checks that every byte reached it; the C library's
 // error number, or 0.
 int WriteDocumentFile(const TiXmlDocument& document, const char* path) {
+  errno = 0;
   std::FILE* file = std::fopen(path, "w");
   if (!file) return errno ? errno : EIO;
   const bool printed = document.SaveFile(file) && std::fflush(file) == 0;
