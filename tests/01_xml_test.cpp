@@ -497,6 +497,11 @@ TEST_F(XmlDocuments, AFailedSaveIntoAPackageKeepsTheOldBlock) {
   // A name the package cannot hold is refused the same way.
   EXPECT_FALSE(Tessarix.XMLSave(handle, "full.dpf", "a-name-longer-than-thirty-one-chars.xml"));
   EXPECT_EQ(FileBlock("full.dpf", "config.xml"), "<old />");
+
+  // A file that is not a package is left as it is.
+  WriteFile("notes.dpf", "not a package");
+  EXPECT_FALSE(Tessarix.XMLSave(handle, "notes.dpf", "config.xml"));
+  EXPECT_EQ(ReadFile("notes.dpf"), "not a package");
 }
 
 TEST_F(XmlDocuments, AFileSaveThatFailsReportsIt) {
