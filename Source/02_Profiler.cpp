@@ -93,22 +93,39 @@ void StartSample(scInternalProfiler& profiler, const SectionName& name, Uint32 n
   sample.children = 0;
   sample.parents = 0;
   profiler.lastFound = index;
-  ++profiler.openSections;
+  profiler.openList[profiler.openSections++] = index;
+}
+
+// Notes that a sample's open count rose above 0.
+void MarkOpen(scInternalProfiler& profiler, const Sample& sample) {
+  profiler.openList[profiler.openSections++] = static_cast<int>(&sample - profiler.samples);
+}
+
+// Notes that a sample's open count fell back to 0.
+void MarkClosed(scInternalProfiler& profiler, const Sample& sample) {
+  const int index = static_cast<int>(&sample - profiler.samples);
+  for (int at = 0; at < profiler.openSections; ++at) {
+    if (profiler.openList[at] != index) continue;
+    profiler.openList[at] = profiler.openList[--profiler.openSections];
+    return;
+  }
 }
 
 // The other open section that began last (the later record on a tie), and how many other
 // sections are open.
 Sample* InnermostOtherOpen(scInternalProfiler& profiler, const Sample& closing, int* openOthers) {
   *openOthers = 0;
-  if (profiler.openSections == 0) return nullptr;
-  Sample* parent = nullptr;
-  for (int index = 0; index < profiler.samplesInUse; ++index) {
-    Sample& other = profiler.samples[index];
-    if (&other == &closing || other.open <= 0) continue;
+  int parent = -1;
+  for (int at = 0; at < profiler.openSections; ++at) {
+    const int index = profiler.openList[at];
+    const Sample& other = profiler.samples[index];
+    if (&other == &closing) continue;
     ++*openOthers;
-    if (!parent || other.start >= parent->start) parent = &other;
+    if (parent < 0 || other.start > profiler.samples[parent].start ||
+        (other.start == profiler.samples[parent].start && index > parent))
+      parent = index;
   }
-  return parent;
+  return parent < 0 ? nullptr : &profiler.samples[parent];
 }
 
 // The blend weight of a frame of that many milliseconds: 0.8 per second, at most 1.
@@ -185,7 +202,7 @@ void Tessarix_ILogSystem::ProfileBegin(const char* name) {
   scInternalProfiler& profiler = *tables;
   const SectionName key = NameOf(name);
   if (Sample* sample = FindSample(profiler, key)) {
-    if (++sample->open == 1) ++profiler.openSections;
+    if (++sample->open == 1) MarkOpen(profiler, *sample);
     ++sample->instances;
     sample->start = now;
     return;
@@ -210,7 +227,7 @@ void Tessarix_ILogSystem::ProfileEnd(const char* name) {
   const bool wasOpen = sample->open > 0;
   --sample->open;
   if (!wasOpen) return;  // an end too many: the next table reports it; no time passed in it
-  if (sample->open == 0) --profiler.openSections;
+  if (sample->open == 0) MarkClosed(profiler, *sample);
 
   int openOthers = 0;
   Sample* parent = InnermostOtherOpen(profiler, *sample, &openOthers);

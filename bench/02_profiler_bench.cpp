@@ -4,7 +4,8 @@
 // Batches of the empty loop and of the profiled loop run in alternation; the counters give
 // the medians in nanoseconds per section (one entry and one exit) and the overhead over
 // the empty loop (target: under 100 ns per entry and exit). The table holds a few other
-// sections, as in a game, and is shown (into a log that is off) between batches.
+// sections, as in a game, and is shown (into a log that is off) between batches. Two reads
+// of the library's clock, which every section takes, are measured alongside for reference.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "internal/clock.h"
 #include "tessarix.h"
 
 namespace {
@@ -44,7 +46,7 @@ void BM_ProfiledSectionOverhead(benchmark::State& state) {
   std::vector<std::string> names;
   for (int i = 0; i < others; ++i) names.push_back("section " + std::to_string(i));
 
-  std::vector<double> empty, profiled;
+  std::vector<double> empty, profiled, clockReads;
   for (auto _ : state) {
     for (int batch = 0; batch < kBatches; ++batch) {
       for (const std::string& name : names) {
@@ -63,6 +65,11 @@ void BM_ProfiledSectionOverhead(benchmark::State& state) {
         benchmark::ClobberMemory();
       }));
       if (nested) log.ProfileEnd("frame");
+      clockReads.push_back(NanosecondsPerPass([](int i) {
+        benchmark::DoNotOptimize(i);
+        benchmark::DoNotOptimize(tsx::clock::Ticks());
+        benchmark::DoNotOptimize(tsx::clock::Ticks());
+      }));
       log.ProfileShow();
     }
   }
@@ -71,6 +78,7 @@ void BM_ProfiledSectionOverhead(benchmark::State& state) {
   state.counters["profiled_ns"] = Median(profiled);
   state.counters["overhead_per_section_ns"] = overhead;
   state.counters["overhead_per_call_ns"] = overhead / 2;
+  state.counters["two_clock_reads_ns"] = Median(clockReads);
 }
 
 BENCHMARK(BM_ProfiledSectionOverhead)

@@ -78,6 +78,24 @@ TEST_F(Profiler, NestedSectionsAreIndentedAndCountOnlyTheirOwnTime) {
                        }));
 }
 
+TEST_F(Profiler, SectionsBegunAtTheSameInstantNestInTheOrderTheyBegan) {
+  log_.ProfileBegin("outer");
+  log_.ProfileBegin("inner");  // same millisecond: still inside "outer"
+  clock_.Advance(10);
+  Run("leaf", 10);
+  clock_.Advance(10);
+  log_.ProfileEnd("inner");
+  clock_.Advance(10);
+  log_.ProfileEnd("outer");
+  clock_.Advance(60);
+  log_.ProfileShow();
+  EXPECT_EQ(Written(), Table({
+                           "   10.0 |  10.0 |  10.0 |   1 | outer\n",
+                           "   20.0 |  20.0 |  20.0 |   1 |    inner\n",
+                           "   10.0 |  10.0 |  10.0 |   1 |       leaf\n",
+                       }));
+}
+
 TEST_F(Profiler, FiguresBlendByTheFrameLength) {
   // First frame, 100 ms: the history starts at 40 %.
   for (int run = 0; run < 4; ++run) Run("update", 10);

@@ -35,7 +35,8 @@ struct scInternalProfiler {
   Sample samples[kMaxSections];
   char sampleNames[kMaxSections][kNameSize] = {};
   int samplesInUse = 0;   // records 0 .. samplesInUse-1 are valid
-  int openSections = 0;   // samples whose open count is above 0
+  int openList[kMaxSections] = {};  // indexes of the samples whose open count is above 0
+  int openSections = 0;              // how many openList holds
   int lastFound = 0;      // the sample the last begin or end named, tried first
   History history[kMaxSections];
   int historyInUse = 0;
