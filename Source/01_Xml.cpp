@@ -6,8 +6,8 @@
 //
 // Replacing a block: the package manager can only delete a block and append another, and
 // an append that fails after the delete (a full disk, a size limit) would lose the old
-// block. So a replacement is made on a copy of the package that takes the place of the
-// original only once it holds the new block.
+// block. So a replacement first copies the package beside it and, should the append fail,
+// writes the copy back.
 
 #include <cerrno>
 #include <cstdarg>
@@ -187,30 +187,52 @@ bool HoldsFileBlock(int handle, const char* name) {
   return IStuffDPF->Search(handle, &record) == 1;
 }
 
-// Copies a whole file, flushed to the disk; false (and no copy left) when it cannot.
-bool CopyWholeFile(const char* from, const char* to) {
+// Copies everything from one descriptor to the start of another; the count copied, or -1.
+long long CopyContents(int source, int target) {
+  std::vector<char> chunk(kCopyChunk);
+  for (long long offset = 0;;) {
+    const long long read = tsx::platform::ReadAt(source, offset, chunk.data(), chunk.size());
+    if (read == 0) return offset;
+    if (read < 0 || !tsx::platform::WriteAt(target, offset, chunk.data(), static_cast<std::size_t>(read))) return -1;
+    offset += read;
+  }
+}
+
+// Copies a whole file to a new one, flushed to the disk; false (and no copy left) when it
+// cannot.
+bool CopyToNewFile(const char* from, const char* to) {
   const int source = tsx::platform::OpenReadOnly(from);
   if (source < 0) return false;
   const int target = tsx::platform::CreateReadWrite(to);
-  bool copied = target >= 0;
-  std::vector<char> chunk(kCopyChunk);
-  for (long long offset = 0; copied;) {
-    const long long read = tsx::platform::ReadAt(source, offset, chunk.data(), chunk.size());
-    if (read <= 0) {
-      copied = read == 0;
-      break;
-    }
-    copied = tsx::platform::WriteAt(target, offset, chunk.data(), static_cast<std::size_t>(read));
-    offset += read;
-  }
-  copied = copied && tsx::platform::CommitFile(target) == 0;
+  const bool copied =
+      target >= 0 && CopyContents(source, target) >= 0 && tsx::platform::CommitFile(target) == 0;
   tsx::platform::CloseFile(source);
   if (target >= 0) tsx::platform::CloseFile(target);
   if (!copied && target >= 0) tsx::platform::RemoveFile(to);
   return copied;
 }
 
-// A path beside the package that names no file yet, for the copy a replacement works on.
+// Writes a file's bytes over another in place (the same file stays, for whoever has it
+// open) and cuts it to their length; false when that cannot be done.
+bool WriteOverInPlace(const char* from, const char* to) {
+  const int source = tsx::platform::OpenReadOnly(from);
+  if (source < 0) return false;
+  const int target = tsx::platform::OpenReadWrite(to, false);
+  long long copied = target >= 0 ? CopyContents(source, target) : -1;
+  const bool written = copied >= 0 && tsx::platform::TruncateFile(target, copied) &&
+                       tsx::platform::CommitFile(target) == 0;
+  tsx::platform::CloseFile(source);
+  if (target >= 0) tsx::platform::CloseFile(target);
+  return written;
+}
+
+// Puts a package back as its copy holds it: in place when possible, else by putting the
+// copy in its place.
+void RestorePackage(const char* copyPath, const char* packagePath) {
+  if (!WriteOverInPlace(copyPath, packagePath)) tsx::platform::ReplaceFile(copyPath, packagePath);
+}
+
+// A path beside the package that names no file yet, for the copy a replacement keeps.
 std::string FreeSiblingPath(const char* packagePath) {
   std::string path = std::string(packagePath) + kCopySuffix;
   for (int attempt = 1; tsx::platform::FileExists(path.c_str()); ++attempt)
@@ -218,21 +240,23 @@ std::string FreeSiblingPath(const char* packagePath) {
   return path;
 }
 
-// Swaps the old "FILE" block of that name for the text, on a copy of the package that then
-// replaces it; the package stays as it was unless the whole replacement succeeded.
+// Swaps the old "FILE" block of that name for the text through the package manager, so
+// handles the game holds on the package see the change. A copy of the package is kept
+// until the new block is in: when the append fails after the delete, the copy puts the
+// package back as it was.
 bool ReplaceFileBlock(const char* packagePath, const char* name, const std::string& text) {
   const std::string copyPath = FreeSiblingPath(packagePath);
-  if (!CopyWholeFile(packagePath, copyPath.c_str())) return false;
-  bool replaced = false;
+  if (!CopyToNewFile(packagePath, copyPath.c_str())) return false;
+  bool deleted = false, replaced = false;
   {
-    tsx::package::OpenPackage copy(IStuffDPF->Open(copyPath.c_str()));
+    tsx::package::OpenPackage package(IStuffDPF->Open(packagePath));
     DPF_BlockData record = FileBlockRecord(name);
-    replaced = copy.Ok() && IStuffDPF->Delete(copy, &record) == 1 &&
-               tsx::package::AddBlock(copy, name, kFileBlockType, reinterpret_cast<const Uint8*>(text.data()),
-                                      text.size()) > 0;
+    deleted = package.Ok() && IStuffDPF->Delete(package, &record) == 1;
+    replaced = deleted && tsx::package::AddBlock(package, name, kFileBlockType,
+                                                 reinterpret_cast<const Uint8*>(text.data()), text.size()) > 0;
   }
-  replaced = replaced && tsx::platform::ReplaceFile(copyPath.c_str(), packagePath) == 0;
-  if (!replaced) tsx::platform::RemoveFile(copyPath.c_str());
+  if (deleted && !replaced) RestorePackage(copyPath.c_str(), packagePath);
+  tsx::platform::RemoveFile(copyPath.c_str());
   return replaced;
 }
 

@@ -474,6 +474,26 @@ TEST_F(XmlDocuments, SavingIntoAPackageReplacesTheBlockOfThatName) {
   EXPECT_FALSE(tsx::platform::FileExists("replace.dpf.xmlsave"));
 }
 
+TEST_F(XmlDocuments, AHandleTheGameHoldsOnThePackageSeesTheSavedBlock) {
+  std::remove("held.dpf");
+  ASSERT_TRUE(tsx::test::AddRawBlock("held.dpf", "config.xml", "FILE", "<old />"));
+  const int held = IStuffDPF->Open("held.dpf");
+  ASSERT_GT(held, 0);
+  const int document = OpenText("<new />");
+  ASSERT_TRUE(Tessarix.XMLSave(document, "held.dpf", "config.xml"));
+  EXPECT_EQ(tsx::test::dpf::LoadBlockBytes(held, "FILE", "config.xml"), "<new />\n");
+
+  // What the game adds through its handle afterwards lands in the package too.
+  std::string later = "added later";
+  DPF_BlockData record = tsx::test::dpf::Block("later", "DAT", 1, later);
+  ASSERT_GT(IStuffDPF->AddData(held, &record), 0);
+  IStuffDPF->Close(held);
+  EXPECT_EQ(FileBlock("held.dpf", "config.xml"), "<new />\n");
+  const int reopened = IStuffDPF->Open("held.dpf");
+  EXPECT_EQ(tsx::test::dpf::LoadBlockBytes(reopened, "DAT", "later"), "added later");
+  IStuffDPF->Close(reopened);
+}
+
 TEST_F(XmlDocuments, AFailedSaveIntoAPackageKeepsTheOldBlock) {
   std::remove("full.dpf");
   // Filler the log file stays well below, so the log can still be written while the
@@ -484,10 +504,13 @@ TEST_F(XmlDocuments, AFailedSaveIntoAPackageKeepsTheOldBlock) {
   ASSERT_TRUE(tsx::test::AddRawBlock("full.dpf", "config.xml", "FILE", "<old />"));
   const std::string before = ReadFile("full.dpf");
   const int handle = OpenText(kConfig);
+  const int held = IStuffDPF->Open("full.dpf");  // the game's own handle on the package
   {
     tsx::test::ScopedFileSizeLimit limit(before.size());
     EXPECT_FALSE(Tessarix.XMLSave(handle, "full.dpf", "config.xml"));
   }
+  EXPECT_EQ(tsx::test::dpf::LoadBlockBytes(held, "FILE", "config.xml"), "<old />");
+  IStuffDPF->Close(held);
   EXPECT_TRUE(LogContains(" [Tessarix.XMLSave(" + std::to_string(handle - 1) +
                           ",\xB4" "full.dpf\xB4,\xB4" "config.xml\xB4)] Error while trying to save the XML.\n"));
   EXPECT_EQ(ReadFile("full.dpf"), before);
