@@ -2,6 +2,10 @@
 
 #pragma once
 
+#include <memory>
+
+#include "profiler.h"
+
 struct scInternalLogSystem {
   static constexpr int kFileNameSize = 80;
   enum Mode : signed char { kOff = 0, kFile = 2, kFileAndConsole = 4, kConsole = 8 };
@@ -11,4 +15,5 @@ struct scInternalLogSystem {
   signed char mode = kOff;
   char fileName[kFileNameSize] = {};
   unsigned char showTime = 0;
+  std::unique_ptr<scInternalProfiler> profiler;  // null until the first ProfileBegin
 };

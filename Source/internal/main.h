@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include <memory>
+
 #include "../tessarix.h"
 #include "frame_pacer.h"
 
@@ -12,8 +14,13 @@ inline constexpr char kInterfaceDeleted[] = "Interfaz deleted.";
 inline constexpr char kLostSurfaceRestored[] = " \xB7 [Tessarix_Blit()] Info: lost surface was restored.\n";
 }  // namespace tsx::text
 
-struct TiXmlDocument;
-struct TiXmlElement;
+class TiXmlDocument;
+class TiXmlElement;
+
+// Deletes a slot's document (01_Xml.cpp, where the TinyXML types are complete).
+struct XmlDocumentDeleter {
+  void operator()(TiXmlDocument* document) const;
+};
 
 struct scInternalMain {
   static constexpr int kVersionSize = 64;
@@ -27,9 +34,11 @@ struct scInternalMain {
   Uint32 generator[kGeneratorWords] = {};
   int generatorIndex = kGeneratorWords + 1;  // 625: not yet seeded
 
+  // One XML document handle: the document (null when the slot is free) and the element
+  // its cursor points at (null when it points nowhere).
   struct XmlSlot {
-    void* document = nullptr;
-    void* current = nullptr;
+    std::unique_ptr<TiXmlDocument, XmlDocumentDeleter> document;
+    TiXmlElement* current = nullptr;
   } xml[kXmlSlots];
 
   bool initialised = false;

@@ -31,6 +31,17 @@ class Tessarix_ILogSystem {
   void ShowTime(char on);
   unsigned char GetState();
 
+  // ---- profiler (02_Profiler.cpp) ----
+  // Brackets a section of code by name; sections nest. Up to 50 names per table.
+  //   ILogSystem.ProfileBegin("frame");  ...  ILogSystem.ProfileEnd("frame");
+  //   ILogSystem.ProfileShow();          // now and then: the table of shares into the log
+  void ProfileBegin(const char* name);
+  void ProfileEnd(const char* name);
+  // Writes every section seen since the last show with its own share of the time (without
+  // its nested sections): smoothed average, minimum and maximum, and how often it ran.
+  void ProfileShow();
+  // ---- end of profiler ----
+
   scInternalLogSystem* IInternal;
 };
 
