@@ -97,7 +97,11 @@ SDL_Surface* Tessarix_IImage::Load(const char* dpf, const char* name, sHeaderIPF
   }
   StoredImage stored;
   SDL_Surface* surface = ReadImageBlock(block.record, stored);
-  if (!surface) return nullptr;
+  if (!surface) {
+    ILogSystem.Msg(2, " \xB7 [IImage->Load('%s','%s',0x%x)] Error: the image block is damaged.\n", dpf, name,
+                   tsx::display::AddressForLog(header));
+    return nullptr;
+  }
 
   const bool alphaPerPixel = (surface->flags & SDL_SRCALPHA) && stored.format.alpha == tsx::display::kOpaque;
   if (!alphaPerPixel) tsx::display::ApplyKeyAndAlpha(surface, stored.format.colorKey, stored.format.alpha);
@@ -128,6 +132,11 @@ SDL_Surface* Tessarix_IImage::Load(const char* dpf, const char* name, sHeaderIPF
 // Stores the surface as an "IMG" block; 1 saved, 0 not (an image of that name stays as it is).
 int Tessarix_IImage::Save(const char* dpf, const char* name, SDL_Surface* surface) {
   if (!IStuffDPF || !dpf || !name || !surface || std::strlen(name) >= TSX_DPF_NAME_SIZE) return 0;
+  // A block without pixels could never be loaded again.
+  if (surface->w <= 0 || surface->h <= 0) {
+    ILogSystem.Msg(2, " \xB7 [IImage->Save('%s','%s')] Error: image has no pixels.\n", dpf, name);
+    return 0;
+  }
   const int handle = tsx::platform::FileExists(dpf) ? IStuffDPF->Open(dpf) : IStuffDPF->Create(dpf);
   if (handle <= 0) return 0;
   PackageBlock block(handle);

@@ -192,30 +192,34 @@ int CellWidthOf(const scInternalFont& font, int glyph) {
   return font.markCentres[glyph + 1] - font.markCentres[glyph];
 }
 
+// A pen position: wider than int, so that no text started anywhere in int's range overflows
+// as it moves along or is clipped.
+using Pen = long long;
+
 // Left edge of glyph g's cell when the pen stands at x: the cell is centred on the advance.
-int CellLeftFor(const scInternalFont& font, int glyph, int penX) {
+Pen CellLeftFor(const scInternalFont& font, int glyph, Pen penX) {
   return penX - (CellWidthOf(font, glyph) - font.advances[glyph]) / 2;
 }
 
-// A rectangle in plain ints, wide enough for any arithmetic before it becomes an SDL_Rect.
+// A rectangle wide enough for any arithmetic on pen positions before it becomes an SDL_Rect.
 struct Area {
-  int x, y, w, h;
+  Pen x, y, w, h;
 };
 
 // Cuts what lies outside the clip rectangle off the destination and the source alike;
 // sizes that would turn negative become 0.
 void ClipGlyph(const SDL_Rect& clip, Area& source, Area& target) {
-  const int leftCut = std::max(clip.x - target.x, 0);
-  const int topCut = std::max(clip.y - target.y, 0);
+  const Pen leftCut = std::max(clip.x - target.x, Pen{0});
+  const Pen topCut = std::max(clip.y - target.y, Pen{0});
   target.x += leftCut, source.x += leftCut;
   target.w -= leftCut, source.w -= leftCut;
   target.y += topCut, source.y += topCut;
   target.h -= topCut, source.h -= topCut;
-  const int rightCut = std::max(target.x + target.w - (clip.x + clip.w), 0);
-  const int bottomCut = std::max(target.y + target.h - (clip.y + clip.h), 0);
+  const Pen rightCut = std::max(target.x + target.w - (clip.x + clip.w), Pen{0});
+  const Pen bottomCut = std::max(target.y + target.h - (clip.y + clip.h), Pen{0});
   target.w -= rightCut, source.w -= rightCut;
   target.h -= bottomCut, source.h -= bottomCut;
-  for (int* size : {&source.w, &source.h, &target.w, &target.h}) *size = std::max(*size, 0);
+  for (Pen* size : {&source.w, &source.h, &target.w, &target.h}) *size = std::max(*size, Pen{0});
 }
 
 // The SDL rectangle of an area; false when it does not fit SDL's 16-bit fields.
@@ -234,7 +238,7 @@ enum class CursorCover { kGlyphArea, kAnywhere };
 
 // Draws glyph g's cell with its left edge at cellLeft and its top at y, clipped when a clip
 // rectangle is given.
-void DrawCell(scInternalFont& font, SDL_Surface* destination, int glyph, int cellLeft, int y, const SDL_Rect* clip,
+void DrawCell(scInternalFont& font, SDL_Surface* destination, int glyph, Pen cellLeft, int y, const SDL_Rect* clip,
               CursorCover cover = CursorCover::kGlyphArea) {
   const int cellWidth = CellWidthOf(font, glyph);
   Area source = {font.markCentres[glyph], 1, cellWidth, font.glyphHeight};
@@ -419,15 +423,16 @@ int Tessarix_CFont::Save(const char* package, const char* name) {
 void Tessarix_CFont::PutString(SDL_Surface* destination, int x, int y, const char* text, SDL_Rect* clip) {
   scInternalFont& font = *IInternal;
   if (!font.created || !destination || !text) return;
+  Pen pen = x;
   for (const char* character = text; *character; ++character) {
     if (*character == ' ') {
-      x += font.spaceWidth;
+      pen += font.spaceWidth;
       continue;
     }
     if (*character < kFirstGlyph || *character > kLastGlyph) continue;
     const int glyph = *character - kFirstGlyph;
-    DrawCell(font, destination, glyph, CellLeftFor(font, glyph, x), y, clip);
-    x += font.advances[glyph];
+    DrawCell(font, destination, glyph, CellLeftFor(font, glyph, pen), y, clip);
+    pen += font.advances[glyph];
   }
 }
 
@@ -437,9 +442,9 @@ void Tessarix_CFont::PutStringWithCursor(SDL_Surface* destination, int x, int y,
   scInternalFont& font = *IInternal;
   if (!font.created || !destination || !text) return;
   if (show && font.characterLimit > kCursorNeedsLimitAbove) {
-    int cursorX = x;
+    Pen cursorX = x;
     for (int i = 0; i < index && text[i]; ++i) cursorX += AdvanceOf(font, text[i]);
-    const int cellLeft = CellLeftFor(font, kCursorGlyph, cursorX - font.cursorOffset) + kCursorNudge;
+    const Pen cellLeft = CellLeftFor(font, kCursorGlyph, cursorX - font.cursorOffset) + kCursorNudge;
     DrawCell(font, destination, kCursorGlyph, cellLeft, y, clip, CursorCover::kAnywhere);
   }
   PutString(destination, x, y, text, clip);

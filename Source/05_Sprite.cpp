@@ -160,10 +160,12 @@ bool AcceptsSurface(const CSpriteEngine& sprite, SDL_Surface* surface, const cha
     problem = "Error: sprite surface or name are null.";
   else if (offsetX < kMinimumFrameSide || offsetY < kMinimumFrameSide)
     problem = "Error: Offset X and/or Y are less than 8 pixels.";
-  else if (surface->w % offsetX != 0)
+  else if (surface->w == 0 || surface->w % offsetX != 0)
     problem = "Error: Offset X does not split correctly the sprite surface.";
-  else if (surface->h % offsetY != 0)
+  else if (surface->h == 0 || surface->h % offsetY != 0)
     problem = "Error: Offset Y does not split correctly the sprite surface.";
+  else if (surface->h > kMaxSheetSide)
+    problem = "Error: sprite surface is taller than 32767 pixels.";
   else if (!sprite.IsEmpty())
     problem = "Warning: sprite already exists. Aborting the creation of new one.";
   else if (tsx::display::IsEightBit(surface))
@@ -562,7 +564,11 @@ void Tessarix_CSprite::SetAlpha(int alpha) {
 }
 
 // The sheet, or null for an empty sprite.
-SDL_Surface* Tessarix_CSprite::GetSurface() { return IInternal->IsEmpty() ? nullptr : IInternal->Sheet(); }
+SDL_Surface* Tessarix_CSprite::GetSurface() {
+  if (IInternal->IsEmpty() || !IInternal->Sheet()) return nullptr;
+  IInternal->sheet->HandOut();
+  return IInternal->Sheet();
+}
 
 // Reports the frame width and height; either pointer may be null.
 void Tessarix_CSprite::GetOffset(int* width, int* height) {

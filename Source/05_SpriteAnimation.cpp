@@ -186,13 +186,15 @@ void PrepareCellTable(SharedSheet& shared, const CSpriteEngine& sprite) {
 }
 
 // The surface to blit for the current frame and the part of it to use: a cell surface of its
-// own for a software sheet (built on first use), the sheet itself for a video-memory sheet.
+// own for a software sheet (built on first use), the sheet itself for a video-memory sheet or
+// a sheet the game holds (its changes must show).
 // Null when the cell lies outside the sheet (the end position after the last column).
 SDL_Surface* BlitSourceFor(CSpriteEngine& sprite, SDL_Rect& source) {
   SharedSheet& shared = *sprite.sheet;
   SDL_Surface* sheet = shared.surface.get();
-  if (source.x + source.w > sheet->w || source.y + source.h > sheet->h) return nullptr;
-  if (sheet->flags & SDL_HWSURFACE) return sheet;
+  if (source.x < 0 || source.y < 0 || source.x + source.w > sheet->w || source.y + source.h > sheet->h)
+    return nullptr;
+  if ((sheet->flags & SDL_HWSURFACE) || shared.handedOut) return sheet;
 
   if (shared.cellColumns == 0) PrepareCellTable(shared, sprite);
   const int column = sprite.animations[sprite.currentAnimation].currentFrame;

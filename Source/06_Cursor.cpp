@@ -75,8 +75,13 @@ SurfacePtr MakeBackground(SDL_Surface* image) {
   return background;
 }
 
-// Makes the image's top-left pixel value its (RLE-accelerated) colour key.
+// True for an image without a single pixel.
+bool HasNoPixels(const SDL_Surface* image) { return image->w <= 0 || image->h <= 0; }
+
+// Makes the image's top-left pixel value its (RLE-accelerated) colour key; an image without
+// pixels has none to key on.
 void KeyOnTopLeftPixel(SDL_Surface* image) {
+  if (HasNoPixels(image)) return;
   Uint32 topLeft;
   {
     tsx::pixels::SurfaceLock lock(image);
@@ -202,6 +207,11 @@ char Tessarix_ICursor::Create(SDL_Surface* surface, char type) {
                    tsx::display::AddressForLog(surface), hotSpot);
     return -1;
   }
+  if (HasNoPixels(surface)) {
+    ILogSystem.Msg(2, " \xB7 [ICursor->Create(0x%x,%d)] Error: cursor surface has no pixels.\n",
+                   tsx::display::AddressForLog(surface), hotSpot);
+    return -1;
+  }
   scInternalCursor& cursor = *IInternal;
   const auto* freeSlot = std::find(std::begin(cursor.images), std::end(cursor.images), nullptr);
   if (freeSlot == std::end(cursor.images)) return -1;
@@ -228,11 +238,13 @@ char Tessarix_ICursor::Load(const char* dpf, const char* name, char type) {
   return Create(loaded.get(), type);
 }
 
-// Frees a cursor slot; the selected slot leaves no cursor selected.
+// Frees a cursor slot; the selected slot first takes its image off the screen and leaves no
+// cursor selected.
 void Tessarix_ICursor::Delete(char slot) {
   scInternalCursor& cursor = *IInternal;
   const int index = slot;
   if (!ValidSlot(index) || !cursor.images[index]) return;
+  if (cursor.current == index) RestoreBG(nullptr);
   cursor.images[index].reset();
   cursor.backgrounds[index].reset();
   cursor.backups[index].Clear();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "internal/display_format.h"
@@ -448,6 +449,29 @@ TEST_F(Images, BlocksWhosePixelAreaDoesNotMatchTheirSizeAreRefusedOrReLaid) {
   SDL_FreeSurface(loaded);
   SDL_FreeSurface(narrow);
   SDL_FreeSurface(eight);
+  SDL_FreeSurface(like);
+}
+
+// An image without pixels cannot come back from a package, so it is not stored; a block
+// that declares no pixels (written before) is reported when loaded.
+TEST_F(Images, ImagesWithoutPixelsAreNeitherSavedNorLoadedSilently) {
+  SDL_Surface* like = MakeSurface(4, 4, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+  ASSERT_EQ(IImage->Save(kPackage, "present", like), 1);
+  for (const auto& size : {std::pair{0, 0}, {0, 4}, {4, 0}}) {
+    SDL_Surface* empty = MakeSurface(size.first, size.second, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(IImage->Save(kPackage, "empty", empty), 0) << size.first << "x" << size.second;
+    SDL_FreeSurface(empty);
+  }
+  EXPECT_NE(LogText().find(" \xB7 [IImage->Save('images.dpf','empty')] Error: image has no pixels.\n"),
+            std::string::npos);
+  EXPECT_EQ(IImage->Load(kPackage, "empty", nullptr), nullptr);
+  EXPECT_NE(LogText().find("[IImage->Load('images.dpf','empty',0x0)] Error: image not found.\n"), std::string::npos);
+
+  ASSERT_GT(AddRawImageBlock("stored empty", ImageHeader(like, 0, 0)), 0);
+  EXPECT_EQ(IImage->Load(kPackage, "stored empty", nullptr), nullptr);
+  EXPECT_NE(LogText().find(" \xB7 [IImage->Load('images.dpf','stored empty',0x0)] Error: the image block is damaged.\n"),
+            std::string::npos);
   SDL_FreeSurface(like);
 }
 

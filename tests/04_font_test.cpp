@@ -1,6 +1,7 @@
 // 04_font_test.cpp - bitmap fonts under the dummy video driver: marks, codes, drawing,
 // clipping, measuring, the text cursor and package round trips.
 
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -311,6 +312,28 @@ TEST_F(FontTest, ClipRectangleCutsGlyphMidway) {
   EXPECT_EQ(PixelAt(shifted, 23, 7), ink);
   EXPECT_EQ(PixelAt(shifted, 25, 12), ink);
   EXPECT_EQ(PixelAt(shifted, 26, 7), 0x203040u);
+}
+
+// Texts started at the far ends of int's range move their pen and clip their glyphs without
+// overflowing, and draw nothing on the surface.
+TEST_F(FontTest, PenNearTheEndsOfIntsRangeNeverOverflowsAndDrawsNothing) {
+  Tessarix_CFont font;
+  MakeFont(font);
+  SDL_Rect clip = {0, 0, 200, 40};
+  const struct {
+    int x, y;
+    SDL_Rect* clip;
+  } cases[] = {{INT_MAX, 5, nullptr},        {INT_MAX - 3, INT_MAX, &clip}, {INT_MIN, INT_MIN, &clip},
+               {INT_MIN + 1, 5, &clip},      {INT_MAX - 1, INT_MIN, nullptr}, {INT_MIN, INT_MAX - 2, &clip}};
+  for (const auto& each : cases) {
+    Surface canvas(Canvas());
+    font.PutString(canvas, each.x, each.y, "DD DD", each.clip);
+    font.PutStringWithCursor(canvas, each.x, each.y, "DD", 1, each.clip, 1);
+    int touched = 0;
+    for (int y = 0; y < canvas->h; ++y)
+      for (int x = 0; x < canvas->w; ++x) touched += PixelAt(canvas, x, y) != 0x203040u;
+    EXPECT_EQ(touched, 0) << each.x << "," << each.y;
+  }
 }
 
 TEST_F(FontTest, CentringUsesTheDestinationAndTextSizes) {

@@ -337,6 +337,62 @@ TEST_F(AnimationTest, LostVideoMemorySheetIsRepairedFromItsBackup) {
   EXPECT_TRUE(Contains(LogText(), " \xB7 [Tessarix_Blit()] Info: lost surface was restored.\n"));
 }
 
+// Cells are addressed with SDL's 16-bit coordinates: a sheet taller than they reach is refused
+// as packages refuse it, and the tallest sheet allowed still draws its last row.
+TEST_F(AnimationTest, SheetsBeyondCellCoordinatesAreRefusedAndTheTallestAllowedDrawsItsLastRow) {
+  const struct {
+    int width, height;
+    int animations;  // 0: refused
+  } cases[] = {{8, 40000, 0}, {8, 32760, 4095}};
+  for (const auto& each : cases) {
+    SDL_Surface* sheet = SDL_CreateRGBSurface(SDL_SWSURFACE, each.width, each.height, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    ASSERT_NE(sheet, nullptr);
+    SDL_FillRect(sheet, nullptr, 0x0000FF);
+    SDL_Rect lastRow = {0, static_cast<Sint16>(each.height - 8), 8, 8};
+    if (each.animations) SDL_FillRect(sheet, &lastRow, 0x00FF00);
+    Tessarix_CSprite sprite;
+    EXPECT_EQ(sprite.Create(sheet, "tall", 8, 8), each.animations) << each.width << "x" << each.height;
+    SDL_FreeSurface(sheet);
+    FillScreen(kGrey);
+    if (!each.animations) {
+      EXPECT_TRUE(Contains(LogText(), " \xB7 [CSprite::Create('tall',8,8)] Error: sprite surface is taller than 32767 pixels.\n"));
+      EXPECT_EQ(sprite.SelectAnim(SPRSTATE_NORMAL + 4100), 0);
+      EXPECT_EQ(sprite.Draw(nullptr), 0);
+      continue;
+    }
+    ASSERT_EQ(sprite.SelectAnim(SPRSTATE_NORMAL + each.animations - 1), 1);
+    sprite.Draw(nullptr);
+    EXPECT_EQ(RgbAt(Tessarix.screen, 4, 4), 0x00FF00u);
+  }
+}
+
+// A game may recolour, key or paint into the sheet it was given: the next Draw of the sprite
+// and of its slaves shows what the sheet holds now.
+TEST_F(AnimationTest, ChangesMadeToTheSheetAfterDrawingShowAtTheNextDraw) {
+  Tessarix_CSprite& master = MakeSprite({"#"}, "master");
+  sprites_.push_back(std::make_unique<Tessarix_CSprite>());
+  Tessarix_CSprite& slave = *sprites_.back();
+  ASSERT_EQ(slave.Clone(&master), 1);
+  for (Tessarix_CSprite* sprite : {&master, &slave}) sprite->AutoRestore(0);
+  slave.SetPosition(40, 0);
+  FillScreen(kGrey);
+  master.Draw(nullptr);
+  slave.Draw(nullptr);
+  ASSERT_EQ(RgbAt(Tessarix.screen, kInside, kInside), CellColour(0, 0));
+
+  SDL_Surface* sheet = master.GetSurface();
+  SDL_FillRect(sheet, nullptr, SDL_MapRGB(sheet->format, 0, 255, 0));
+  master.Draw(nullptr);
+  slave.Draw(nullptr);
+  for (int x : {0, kInside, 40, 40 + kInside}) EXPECT_EQ(RgbAt(Tessarix.screen, x, kInside), 0x00FF00u) << x;
+
+  SDL_SetColorKey(sheet, SDL_SRCCOLORKEY, SDL_MapRGB(sheet->format, 0, 255, 0));
+  FillScreen(kGrey);
+  master.Draw(nullptr);
+  slave.Draw(nullptr);
+  for (int x : {kInside, 40 + kInside}) EXPECT_EQ(RgbAt(Tessarix.screen, x, kInside), kGrey) << x;
+}
+
 TEST_F(AnimationTest, SpritesCollideOnlyWhereBothHaveSolidPixels) {
   Tessarix_CSprite& first = MakeSprite({"#"}, "a");
   Tessarix_CSprite& second = MakeSprite({"#"}, "b");

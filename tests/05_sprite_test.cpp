@@ -151,6 +151,34 @@ TEST_F(SpriteTest, CreateRefusesBadArgumentsWithTheirMessages) {
   }
 }
 
+// A surface without a single cell cannot become a sprite, and the refused sprite stays empty:
+// drawing, frames and collisions answer as for any empty sprite, and Create may follow.
+TEST_F(SpriteTest, SurfaceWithoutCellsIsRefusedAndLeavesTheSpriteEmpty) {
+  Surface noRows(SDL_CreateRGBSurface(SDL_SWSURFACE, 16, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0));
+  Surface noColumns(SDL_CreateRGBSurface(SDL_SWSURFACE, 0, 16, 32, 0xFF0000, 0xFF00, 0xFF, 0));
+  ASSERT_NE(noRows, nullptr);
+  ASSERT_NE(noColumns, nullptr);
+  const struct {
+    SDL_Surface* surface;
+    const char* message;
+  } cases[] = {
+      {noRows.get(), " \xB7 [CSprite::Create('flat',8,8)] Error: Offset Y does not split correctly the sprite surface.\n"},
+      {noColumns.get(), " \xB7 [CSprite::Create('flat',8,8)] Error: Offset X does not split correctly the sprite surface.\n"},
+  };
+  for (const auto& each : cases) {
+    Tessarix_CSprite sprite;
+    EXPECT_EQ(sprite.Create(each.surface, "flat", 8, 8), 0) << each.message;
+    EXPECT_TRUE(Contains(LogText(), each.message)) << each.message;
+    EXPECT_EQ(sprite.GetSurface(), nullptr);
+    EXPECT_EQ(sprite.Draw(nullptr), 0);
+    EXPECT_EQ(sprite.IsFinished(), 1);
+    EXPECT_EQ(sprite.SelectFrame(0), 0);
+    SDL_Rect at = {0, 0, 8, 8};
+    EXPECT_EQ(sprite.Collision(sheet_.get(), &at, 0, 0, 0), 0);
+    EXPECT_EQ(sprite.Create(sheet_.get(), "hero", 32, 32), 2) << "the refused sprite is still empty";
+  }
+}
+
 TEST_F(SpriteTest, SecondCreationIsRefusedAndTheFirstStays) {
   ASSERT_EQ(CreateSprite(), 2);
   SDL_Surface* first = sprite_->GetSurface();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "internal/cursor_guard.h"
@@ -359,6 +360,36 @@ TEST_F(Cursor, DeletingTheSelectedCursorLeavesNoneAndDrawingGoesOn) {
   SDL_Surface* sprite = MakeCursorImage();
   GameBlit(sprite, nullptr, 320, 240);
   SDL_FreeSurface(sprite);
+}
+
+TEST_F(Cursor, DeletingTheVisibleSelectedCursorTakesItsImageOffTheScreen) {
+  const char doomed = CreateCursor();
+  const char next = CreateCursor();
+  ICursor->Select(doomed);
+  MoveMouse(100, 100);
+  Frame();
+  ASSERT_EQ(VisibleBody().w, kCursorSide - 2);
+  ICursor->Delete(doomed);
+  EXPECT_EQ(TracesOutside(SDL_Rect{0, 0, 0, 0}), 0) << "the screen is the game's image again";
+  ICursor->Select(next);
+  MoveMouse(300, 200);
+  Frame();
+  ExpectRect(VisibleBody(), BodyAt(300, 200));
+  EXPECT_EQ(TracesOutside(BodyAt(300, 200)), 0);
+}
+
+TEST_F(Cursor, ImagesWithoutPixelsAreRefusedWithoutTakingASlot) {
+  for (const auto& size : {std::pair{0, 16}, {16, 0}, {0, 0}}) {
+    SDL_Surface* empty = SDL_CreateRGBSurface(SDL_SWSURFACE, size.first, size.second, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(ICursor->Create(empty, 1), -1) << size.first << "x" << size.second;
+    char expected[120];
+    std::snprintf(expected, sizeof expected, " \xB7 [ICursor->Create(0x%x,1)] Error: cursor surface has no pixels.\n",
+                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(empty)));
+    EXPECT_NE(LogText().find(expected), std::string::npos) << expected;
+    SDL_FreeSurface(empty);
+  }
+  EXPECT_EQ(CreateCursor(), 0);
 }
 
 TEST_F(Cursor, CursorFromABitmapUsesItsTopLeftPixelAsTransparentColour) {

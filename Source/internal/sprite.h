@@ -22,12 +22,20 @@ struct SharedSheet {
   std::vector<SurfaceHandle> cells;    // one blit surface per cell, row by row, built on first draw
   int cellColumns = 0;                 // cells per row of the table above
   unsigned generation = 0;             // changes whenever the cells or the sheet change
+  bool handedOut = false;              // the game holds the sheet and may change it at any time
 
   // Frees the sheet and everything made from it.
   void Release() {
     ForgetCells();
     pixelBackup.Clear();
     surface.reset();
+  }
+  // Marks the sheet as given to the game: from now on drawing reads the sheet itself, so
+  // whatever the game paints into it or sets on it shows at the next draw.
+  void HandOut() {
+    if (handedOut) return;
+    handedOut = true;
+    ForgetCells();
   }
   // Forgets the cell surfaces; the next draw rebuilds them from the sheet.
   void ForgetCells() {
