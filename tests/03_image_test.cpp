@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "internal/display_format.h"
+#include "internal/little_endian.h"
 #include "internal/pixel_format.h"
 #include "internal/pixels.h"
 #include "internal/surface_recovery.h"
@@ -83,8 +84,8 @@ int AddRawImageBlock(const char* name, const std::vector<Uint8>& bytes) {
 std::vector<Uint8> ImageHeader(SDL_Surface* like, int width, int height) {
   std::vector<Uint8> bytes(tsx::pixelformat::kImageHeaderSize);
   tsx::pixelformat::PackImageHeader(like, bytes.data());
-  tsx::pixelformat::PutLE32(bytes.data(), Uint32(width));
-  tsx::pixelformat::PutLE32(bytes.data() + 4, Uint32(height));
+  tsx::le::Put32(bytes.data(), Uint32(width));
+  tsx::le::Put32(bytes.data() + 4, Uint32(height));
   return bytes;
 }
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "../tessarix.h"
+#include "../tessarix/sprite.h"
 #include "display_format.h"
 #include "surface_recovery.h"
 
@@ -65,6 +65,13 @@ inline constexpr int kBackgroundDepth = 32;
 
 // A surface of frame size for the screen area under the sprite, alpha off, in display format.
 SurfaceHandle MakeBackground(const CSpriteEngine& sprite, int bitsPerPixel);
+
+// Puts a new sprite at the end of the drawing order (the order sprites were built in, which
+// Draw follows to fetch the next sprite early).
+void JoinDrawingOrder(CSpriteEngine& sprite);
+
+// Takes a dying sprite out of the drawing order.
+void LeaveDrawingOrder(CSpriteEngine& sprite);
 
 // How Draw blits straight from a sheet: SDL_UpperBlit, or a test's stand-in for a display
 // driver that loses video memory.
