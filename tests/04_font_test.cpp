@@ -12,6 +12,7 @@
 namespace {
 
 using tsx::test::EngineTest;
+using tsx::test::LogContains;
 using tsx::test::LogText;
 using tsx::test::NewSurface;
 using tsx::test::PixelAt;
@@ -174,9 +175,8 @@ TEST_F(FontTest, CreateReportsWhatIsWrongWithTheBitmap) {
       EXPECT_EQ(font.Test(bitmap), c.code);
     }
   }
-  EXPECT_NE(LogText().find(" \xB7 [CFont::CreateUpperMark()] Warning: it was not possible to import bitmap with font "
-                           "characters.\n"),
-            std::string::npos);
+  EXPECT_TRUE(LogContains(" \xB7 [CFont::CreateUpperMark()] Warning: it was not possible to import bitmap with font "
+                           "characters.\n"));
 }
 
 TEST_F(FontTest, MarkRowWithFarTooManyRunsOnlyReportsTheCount) {
@@ -415,9 +415,8 @@ TEST_F(FontTest, AlphaChannelBitmapKeepsItsChannelAndDrawsThroughIt) {
   Tessarix_CFont font;
   MakeFont(font, shape);
   EXPECT_NE(font.GetSurface()->format->Amask, 0u);
-  EXPECT_NE(LogText().find(" \xB7 [CFont->Create()] Info: surface with alpha per pixel loaded, it could slow down "
-                           "your graphics system.\n"),
-            std::string::npos);
+  EXPECT_TRUE(LogContains(" \xB7 [CFont->Create()] Info: surface with alpha per pixel loaded, it could slow down "
+                           "your graphics system.\n"));
   font.SetAlpha(10);  // ignored: the channel decides
   Surface canvas(Canvas());
   font.PutString(canvas, 10, 5, "D");
@@ -428,7 +427,7 @@ TEST_F(FontTest, AlphaChannelBitmapKeepsItsChannelAndDrawsThroughIt) {
 TEST_F(FontTest, InfoDescribesTheFont) {
   Tessarix_CFont font;
   font.Info();
-  EXPECT_EQ(LogText().find("Font information"), std::string::npos);
+  EXPECT_FALSE(LogContains("Font information"));
   MakeFont(font);
   font.SetAlpha(100);
   font.Info();
@@ -462,12 +461,11 @@ TEST_F(FontTest, SaveAndLoadGiveTheSameAdvances) {
   loaded.PutString(canvas, 10, 5, "D");
   EXPECT_EQ(PixelAt(canvas, 11, 5), InkOf(canvas->format, 'D' - '!'));
   loaded.Info();
-  EXPECT_NE(LogText().find("\n \xB7 Font information of 'InfoFont':\n"), std::string::npos);
+  EXPECT_TRUE(LogContains("\n \xB7 Font information of 'InfoFont':\n"));
 
   EXPECT_EQ(loaded.Load("fonts.dpf", "InfoFont"), 0);
-  EXPECT_NE(LogText().find(" \xB7 [CFont->Load(fonts.dpf,InfoFont)] Warning: font already exists. Aborting the "
-                           "creation of new one.\n"),
-            std::string::npos);
+  EXPECT_TRUE(LogContains(" \xB7 [CFont->Load(fonts.dpf,InfoFont)] Warning: font already exists. Aborting the "
+                           "creation of new one.\n"));
 }
 
 TEST_F(FontTest, FontWithColouredBackgroundCannotComeBackFromThePackage) {
@@ -479,7 +477,7 @@ TEST_F(FontTest, FontWithColouredBackgroundCannotComeBackFromThePackage) {
   ASSERT_EQ(original.Save("fonts.dpf", "Azul"), 1);
   EXPECT_EQ(loaded.Load("fonts.dpf", "Azul"), 0);
   EXPECT_EQ(loaded.GetSurface(), nullptr);
-  EXPECT_NE(LogText().find(" \xB7 [CFont::Load(fonts.dpf,Azul)] Error: internal failure (255).\n"), std::string::npos);
+  EXPECT_TRUE(LogContains(" \xB7 [CFont::Load(fonts.dpf,Azul)] Error: internal failure (255).\n"));
 }
 
 TEST_F(FontTest, LoadOfMissingFontLogsNotFound) {
@@ -488,7 +486,7 @@ TEST_F(FontTest, LoadOfMissingFontLogsNotFound) {
   MakeFont(saved);
   ASSERT_EQ(saved.Save("fonts.dpf", "InfoFont"), 1);
   EXPECT_EQ(font.Load("fonts.dpf", "OtraFont"), 0);
-  EXPECT_NE(LogText().find(" \xB7 [CFont::Load(fonts.dpf,OtraFont)] Error: font not found\n"), std::string::npos);
+  EXPECT_TRUE(LogContains(" \xB7 [CFont::Load(fonts.dpf,OtraFont)] Error: font not found\n"));
   const std::string longName(40, 'f');
   EXPECT_EQ(font.Load("fonts.dpf", longName.c_str()), 0);
   EXPECT_EQ(font.Load("missing.dpf", "InfoFont"), 0);
@@ -523,9 +521,8 @@ TEST_F(FontTest, DamagedFontBlocksFailCleanly) {
     Tessarix_CFont font;
     EXPECT_EQ(font.Load("damaged.dpf", c.name), 0);
     EXPECT_EQ(font.GetSurface(), nullptr);
-    EXPECT_NE(LogText().find(std::string(" \xB7 [CFont::Load(damaged.dpf,") + c.name +
-                             ")] Error: the font block is damaged.\n"),
-              std::string::npos);
+    EXPECT_TRUE(LogContains(std::string(" \xB7 [CFont::Load(damaged.dpf,") + c.name +
+                             ")] Error: the font block is damaged.\n"));
   }
 }
 
@@ -538,8 +535,7 @@ TEST_F(FontTest, FontsCountThemselvesAndQuitReportsLeftovers) {
   }
   EXPECT_EQ(Tessarix.iNFonts, before + 1);
   Tessarix.Quit();
-  EXPECT_NE(LogText().find("[CFonts] Warning! your application have left 1 fonts without deleting."),
-            std::string::npos);
+  EXPECT_TRUE(LogContains("[CFonts] Warning! your application have left 1 fonts without deleting."));
   delete left;
   EXPECT_EQ(Tessarix.iNFonts, before);
 }
@@ -551,7 +547,7 @@ TEST_F(FontTest, QuitIsSilentWhenEveryFontWasDeleted) {
   }
   Tessarix.Quit();
   EXPECT_EQ(Tessarix.iNFonts, 0);
-  EXPECT_EQ(LogText().find("[CFonts] Warning!"), std::string::npos);
+  EXPECT_FALSE(LogContains("[CFonts] Warning!"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tsx_test.h"
 
 using tsx::test::EngineTest;
+using tsx::test::LogContains;
 using tsx::test::LogText;
 
 namespace {
@@ -279,10 +280,10 @@ TEST_F(Cursor, SlotsHoldTwentyCursorsAndRefuseEightBitImages) {
   std::snprintf(expected, sizeof expected,
                 " \xB7 [ICursor->Create(0x%x,2)] Warning: 8bits surface loaded is not supported to create a cursor.\n",
                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(eightBit)));
-  EXPECT_NE(LogText().find(expected), std::string::npos);
+  EXPECT_TRUE(LogContains(expected));
   EXPECT_EQ(ICursor->Create(static_cast<SDL_Surface*>(nullptr), 0), -1);
   SDL_FreeSurface(eightBit);
-  EXPECT_NE(LogText().find(" \xB7 [ICursor->Delete(7)] Info: cursor deleted.\n"), std::string::npos);
+  EXPECT_TRUE(LogContains(" \xB7 [ICursor->Delete(7)] Info: cursor deleted.\n"));
 }
 
 TEST_F(Cursor, SelectingTheCurrentOrAnEmptySlotChangesNothing) {
@@ -294,7 +295,7 @@ TEST_F(Cursor, SelectingTheCurrentOrAnEmptySlotChangesNothing) {
   ICursor->Select(5);
   ICursor->Select(25);
   ICursor->Info();
-  EXPECT_NE(LogText().find("Current cursor: '0' - Visible mode"), std::string::npos);
+  EXPECT_TRUE(LogContains("Current cursor: '0' - Visible mode"));
   Frame();
   ExpectRect(VisibleBody(), BodyAt(100, 100));
   EXPECT_EQ(TracesOutside(BodyAt(100, 100)), 0);
@@ -386,7 +387,7 @@ TEST_F(Cursor, ImagesWithoutPixelsAreRefusedWithoutTakingASlot) {
     char expected[120];
     std::snprintf(expected, sizeof expected, " \xB7 [ICursor->Create(0x%x,1)] Error: cursor surface has no pixels.\n",
                   static_cast<unsigned>(reinterpret_cast<uintptr_t>(empty)));
-    EXPECT_NE(LogText().find(expected), std::string::npos) << expected;
+    EXPECT_TRUE(LogContains(expected)) << expected;
     SDL_FreeSurface(empty);
   }
   EXPECT_EQ(CreateCursor(), 0);
@@ -432,7 +433,7 @@ TEST_F(Cursor, AlphaCursorIsBlendedAndStillLeavesNoTrace) {
   Frame();
   EXPECT_NE(ScreenPixel(110, 110), ShadowPixel(110, 110));
   ICursor->Info();
-  EXPECT_NE(LogText().find("          + Alpha: per pixel (255) - Colorkey: disabled\n"), std::string::npos);
+  EXPECT_TRUE(LogContains("          + Alpha: per pixel (255) - Colorkey: disabled\n"));
   MoveMouse(400, 400);
   Frame();
   MoveMouse(50, 50);
@@ -447,7 +448,7 @@ class CursorWithoutScreen : public EngineTest {
 
 TEST_F(CursorWithoutScreen, InitNeedsTheScreen) {
   ICursor->Init();
-  EXPECT_NE(LogText().find(" \xB7 [ICursor->Init()] Error: Screen surface not present.\n"), std::string::npos);
+  EXPECT_TRUE(LogContains(" \xB7 [ICursor->Init()] Error: Screen surface not present.\n"));
 }
 
 TEST(EngineInterfaces, ImagesCursorAndPrimitivesComeAndGoInTheirPlaces) {
