@@ -366,6 +366,12 @@ void SaveBackground(CSpriteEngine& sprite, SDL_Surface* screen, const SDL_Rect& 
   sprite.backgroundSaved = 1;
 }
 
+}  // namespace
+
+// ---- Collision and the Info report ---------------------------------------
+
+namespace {
+
 // Resolves a collision coordinate: -1 means the floor of the drawn position.
 short ResolveCoordinate(short coordinate, float drawn) {
   return coordinate == kUnknownCoordinate ? static_cast<short>(std::floor(drawn)) : coordinate;
