@@ -1,18 +1,24 @@
 // 03_PackageUpgrade.cpp - conversion of a legacy version 3 package to version 4.
 //
 // The converted package is written to "tmp.dpf" beside the old one; only when it is
-// complete does the old file move to "<name>_v3.dpf" and the new one take its place.
+// complete does the old file move to "<name>_v3.dpf" (or, when that name is taken, the
+// first free "<name>_v3_2.dpf", "<name>_v3_3.dpf", ...) and the new one take its place.
 //
 // Depends on: 03_PackageFormat (layout, cipher), 03_Packages (writer, header rewrite),
 // 02_LogSystem, the platform layer (file access).
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <cerrno>
+
 #include "internal/dpf.h"
+#include "internal/little_endian.h"
 #include "platform/platform.h"
-#include "tessarix.h"
+#include "tessarix/log.h"
+#include "tessarix/packages.h"
 
 namespace tsx::dpf {
 
@@ -33,7 +39,9 @@ constexpr int kV3FieldsSize = kV3NameSize + kV3TypeSize + 1 + 4 + 4;  // name, t
 constexpr char kV3DeletedType[] = "DELE";
 
 constexpr char kTemporaryName[] = "tmp.dpf";
-constexpr char kBackupEnding[] = "_v3.dpf";
+constexpr char kBackupStem[] = "_v3";
+constexpr char kBackupExtension[] = ".dpf";
+constexpr int kMaxBackupNumber = 999;
 constexpr int kBytesPerKilobyte = 1024;
 
 namespace msg {
@@ -46,6 +54,8 @@ constexpr char kDataWriteFailed[] = " \xB7 [IStuffDPF->Update3to4('%s')] Error: 
 constexpr char kImported[] = "   ->  Imported block %d - Name '%s' - Type '%s' - Size %d Kb\n";
 constexpr char kTotal[] = "   - Total blocks imported: %d\n";
 constexpr char kRenamed[] = "   - Original DPF v3.0 was renamed to %s\n\n";
+constexpr char kTemporaryOpen[] = " \xB7 [IStuffDPF->Update3to4('%s')] Error: '%s' is open through a handle.\n";
+constexpr char kNoBackupName[] = " \xB7 [IStuffDPF->Update3to4('%s')] Error: no free name to keep the original DPF v3.0.\n";
 }  // namespace msg
 
 // ---- Internal helpers ----------------------------------------------------
@@ -90,7 +100,7 @@ BlockCopy CopyBlock(int oldFile, long long& offset, PackageWriter& writer, const
   header[block::kMethod] = *field++;
   std::memcpy(header + block::kSize, field, 4);
   std::memcpy(header + block::kPackedSize, field + 4, 4);
-  const std::uint32_t packedSize = ReadLe32(header + block::kPackedSize);
+  const std::uint32_t packedSize = tsx::le::Get32(header + block::kPackedSize);
 
   const long long dataOffset = offset + kV3MarkerSize + kV3FieldsSize;
   const long long length = platform::FileLength(oldFile);
@@ -143,6 +153,47 @@ int WriteConvertedPackage(scInternalStuffDPF& dpf, int oldFile, PackageWriter& w
   }
 }
 
+// Moves the version 3 file to "<name>_v3.dpf", or to the first free "<name>_v3_<n>.dpf"
+// when that is taken: an existing file is never replaced. The new name, or nothing.
+std::optional<std::string> MoveAsideVersion3(const char* path) {
+  for (int number = 1; number <= kMaxBackupNumber; ++number) {
+    const std::string ending =
+        std::string(kBackupStem) + (number == 1 ? std::string() : "_" + std::to_string(number)) + kBackupExtension;
+    const std::string backupPath = PathWithEnding(path, ending.c_str());
+    const int error = platform::RenameNoReplace(path, backupPath.c_str());
+    if (error == 0) return backupPath;
+    if (error != EEXIST) return std::nullopt;
+  }
+  ILogSystem.Msg(2, msg::kNoBackupName, path);
+  return std::nullopt;
+}
+
+// Puts the converted package at the path and the old file aside; the old file's new name,
+// or nothing with both files as they were before (the converted copy removed).
+std::optional<std::string> SwapInConverted(const char* path, const std::string& temporaryPath) {
+  const std::optional<std::string> backupPath = MoveAsideVersion3(path);
+  if (backupPath && platform::ReplaceFile(temporaryPath.c_str(), path) == 0) return backupPath;
+  if (backupPath) platform::ReplaceFile(backupPath->c_str(), path);
+  platform::RemoveFile(temporaryPath.c_str());
+  return std::nullopt;
+}
+
+// Where the converted package is written: "tmp.dpf" beside the old one (never the package).
+std::string ConversionTemporaryPath(const char* path) {
+  std::string temporaryPath = PathBeside(path, kTemporaryName);
+  if (platform::SameFile(temporaryPath.c_str(), path)) temporaryPath += '~';
+  return temporaryPath;
+}
+
+// Opens the converted package and reads its tag into the working tag; the descriptor or -1.
+int ReopenConverted(scInternalStuffDPF& dpf, const char* path) {
+  const int descriptor = platform::OpenReadWrite(path, false);
+  if (descriptor < 0) return -1;
+  std::memset(dpf.tag, 0, sizeof dpf.tag);
+  platform::ReadAt(descriptor, 0, dpf.tag, kTagSize);
+  return descriptor;
+}
+
 }  // namespace
 
 // ---- Public interface ----------------------------------------------------
@@ -150,8 +201,11 @@ int WriteConvertedPackage(scInternalStuffDPF& dpf, int oldFile, PackageWriter& w
 // Converts the version 3 package at that path to version 4 and reopens it.
 int UpgradeVersion3(scInternalStuffDPF& dpf, const char* path) {
   if (std::strlen(path) > kMaxPathLength) return -1;
-  std::string temporaryPath = PathBeside(path, kTemporaryName);
-  if (platform::SameFile(temporaryPath.c_str(), path)) temporaryPath += '~';
+  const std::string temporaryPath = ConversionTemporaryPath(path);
+  if (OpenThroughHandle(dpf, temporaryPath.c_str(), 0)) {
+    ILogSystem.Msg(2, msg::kTemporaryOpen, path, temporaryPath.c_str());
+    return -1;
+  }
   int count = -1;
   {
     FileGuard oldFile(platform::OpenReadOnly(path));
@@ -162,23 +216,10 @@ int UpgradeVersion3(scInternalStuffDPF& dpf, const char* path) {
   if (count < 0) return -1;  // the writer removed the unfinished copy
 
   ILogSystem.Msg(2, msg::kTotal, count);
-  const std::string backupPath = PathWithEnding(path, kBackupEnding);
-  if (platform::ReplaceFile(path, backupPath.c_str()) != 0) {
-    platform::RemoveFile(temporaryPath.c_str());
-    return -1;
-  }
-  if (platform::ReplaceFile(temporaryPath.c_str(), path) != 0) {
-    platform::ReplaceFile(backupPath.c_str(), path);
-    platform::RemoveFile(temporaryPath.c_str());
-    return -1;
-  }
-  ILogSystem.Msg(2, msg::kRenamed, backupPath.c_str());
-
-  const int descriptor = platform::OpenReadWrite(path, false);
-  if (descriptor < 0) return -1;
-  std::memset(dpf.tag, 0, sizeof dpf.tag);
-  platform::ReadAt(descriptor, 0, dpf.tag, kTagSize);
-  return descriptor;
+  const std::optional<std::string> backupPath = SwapInConverted(path, temporaryPath);
+  if (!backupPath) return -1;
+  ILogSystem.Msg(2, msg::kRenamed, backupPath->c_str());
+  return ReopenConverted(dpf, path);
 }
 
 }  // namespace tsx::dpf

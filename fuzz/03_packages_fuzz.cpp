@@ -20,6 +20,7 @@
 #include "internal/checksum.h"
 #include "internal/clock.h"
 #include "internal/dpf.h"
+#include "internal/little_endian.h"
 #include "tessarix.h"
 
 namespace {
@@ -50,7 +51,7 @@ std::string SealedPackage(const std::string& area, bool isProtected) {
   unsigned char record[tsx::dpf::kHeaderRecordSize];
   tsx::dpf::BuildHeaderRecord(record, "Sun Jan  1 00:00:00 2006");
   record[tsx::dpf::header::kProtected] = isProtected ? 1 : 0;
-  tsx::dpf::WriteLe32(record + tsx::dpf::header::kCheckValue,
+  tsx::le::Put32(record + tsx::dpf::header::kCheckValue,
                       tsx::checksum::Crc32Update(0, area.data(), area.size()));
   tsx::dpf::Blowfish cipher;
   tsx::dpf::KeyWithPackageKey(cipher);
