@@ -76,9 +76,26 @@ class FileGuard {
 // Outcome of copying one version 3 block.
 enum class BlockCopy { kCopied, kDropped, kEnd, kFailed };
 
-// Reads the version 3 block at `offset` and appends it to the new package unless it is
-// deleted; advances `offset` past it.
-BlockCopy CopyBlock(int oldFile, long long& offset, PackageWriter& writer, const char* path, int count) {
+// A version 3 block translated to version 4: the plain block header and the padded data.
+struct Version3Block {
+  unsigned char header[kBlockHeaderSize] = {};
+  std::vector<unsigned char> data;
+};
+
+// Version 4 block header from the version 3 fields (name, type, method, size, size_packed).
+void TranslateFields(const unsigned char* fields, unsigned char header[kBlockHeaderSize]) {
+  std::memcpy(header + block::kName, fields, kV3NameSize);
+  fields += kV3NameSize;
+  std::memcpy(header + block::kType, fields, kV3TypeSize);
+  fields += kV3TypeSize;
+  header[block::kMethod] = *fields++;
+  std::memcpy(header + block::kSize, fields, 4);
+  std::memcpy(header + block::kPackedSize, fields + 4, 4);
+}
+
+// Reads the version 3 block at `offset` and advances `offset` past it; kCopied when it was
+// read whole, kEnd at the end of the file, kFailed (with its message, if any) otherwise.
+BlockCopy ReadVersion3Block(int oldFile, long long& offset, const char* path, Version3Block& out) {
   unsigned char marker[kV3MarkerSize];
   const long long got = platform::ReadAt(oldFile, offset, marker, kV3MarkerSize);
   if (got == 0) return BlockCopy::kEnd;
@@ -90,44 +107,41 @@ BlockCopy CopyBlock(int oldFile, long long& offset, PackageWriter& writer, const
   unsigned char fields[kV3FieldsSize];
   if (platform::ReadAt(oldFile, offset + kV3MarkerSize, fields, kV3FieldsSize) != kV3FieldsSize)
     return BlockCopy::kFailed;
-
-  unsigned char header[kBlockHeaderSize] = {};
-  const unsigned char* field = fields;
-  std::memcpy(header + block::kName, field, kV3NameSize);
-  field += kV3NameSize;
-  std::memcpy(header + block::kType, field, kV3TypeSize);
-  field += kV3TypeSize;
-  header[block::kMethod] = *field++;
-  std::memcpy(header + block::kSize, field, 4);
-  std::memcpy(header + block::kPackedSize, field + 4, 4);
-  const std::uint32_t packedSize = tsx::le::Get32(header + block::kPackedSize);
+  TranslateFields(fields, out.header);
+  const std::uint32_t packedSize = le::Get32(out.header + block::kPackedSize);
 
   const long long dataOffset = offset + kV3MarkerSize + kV3FieldsSize;
   const long long length = platform::FileLength(oldFile);
-  if (length < dataOffset || packedSize > static_cast<std::uint64_t>(length - dataOffset)) {
-    ILogSystem.Msg(2, msg::kDataCorrupted, path);
-    return BlockCopy::kFailed;
-  }
-  std::vector<unsigned char> data(static_cast<std::size_t>(PaddedSize(packedSize)), 0);
-  if (platform::ReadAt(oldFile, dataOffset, data.data(), packedSize) != static_cast<long long>(packedSize)) {
+  const bool inFile = length >= dataOffset && packedSize <= static_cast<std::uint64_t>(length - dataOffset);
+  if (inFile) out.data.assign(static_cast<std::size_t>(PaddedSize(packedSize)), 0);
+  if (!inFile || platform::ReadAt(oldFile, dataOffset, out.data.data(), packedSize) != static_cast<long long>(packedSize)) {
     ILogSystem.Msg(2, msg::kDataCorrupted, path);
     return BlockCopy::kFailed;
   }
   offset = dataOffset + packedSize;
+  return BlockCopy::kCopied;
+}
 
-  if (std::strncmp(reinterpret_cast<const char*>(header + block::kType), kV3DeletedType, kV3TypeSize) == 0)
+// Reads the version 3 block at `offset` and appends it to the new package unless it is
+// deleted; advances `offset` past it.
+BlockCopy CopyBlock(int oldFile, long long& offset, PackageWriter& writer, const char* path, int count) {
+  Version3Block read;
+  const BlockCopy status = ReadVersion3Block(oldFile, offset, path, read);
+  if (status != BlockCopy::kCopied) return status;
+  if (std::strncmp(reinterpret_cast<const char*>(read.header + block::kType), kV3DeletedType, kV3TypeSize) == 0)
     return BlockCopy::kDropped;
-  const char* failure = !writer.Append(kBlockSignature, kSignatureSize)  ? msg::kIdWriteFailed
-                        : !writer.Append(header, kBlockHeaderSize)       ? msg::kHeaderWriteFailed
-                        : !writer.Append(data.data(), data.size())       ? msg::kDataWriteFailed
-                                                                         : nullptr;
+  const char* failure = !writer.Append(kBlockSignature, kSignatureSize)      ? msg::kIdWriteFailed
+                        : !writer.Append(read.header, kBlockHeaderSize)      ? msg::kHeaderWriteFailed
+                        : !writer.Append(read.data.data(), read.data.size()) ? msg::kDataWriteFailed
+                                                                             : nullptr;
   if (failure) {
     ILogSystem.Msg(2, failure, path);
     return BlockCopy::kFailed;
   }
   DPF_BlockData shown{};
-  UnpackBlockHeader(header, &shown);
-  ILogSystem.Msg(2, msg::kImported, count, shown.name, shown.type, static_cast<int>(packedSize / kBytesPerKilobyte));
+  UnpackBlockHeader(read.header, &shown);
+  ILogSystem.Msg(2, msg::kImported, count, shown.name, shown.type,
+                 static_cast<int>(le::Get32(read.header + block::kPackedSize) / kBytesPerKilobyte));
   return BlockCopy::kCopied;
 }
 

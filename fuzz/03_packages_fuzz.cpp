@@ -7,13 +7,20 @@
 //   2  as 1, but the package is marked protected and a password is set;
 //   3  the block area of a version 3 package, which Open converts.
 // Each run opens the package, walks it in both access modes, loads every block it finds by
-// name, adds, deletes, compacts and closes it again.
+// name, checks that Search (served by the block index) answers as a plain walk does, adds,
+// deletes, compacts and closes it again. The package lives in a directory under /dev/shm
+// (memory), so the file system costs next to nothing; without /dev/shm it lives in the
+// working directory.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <ucl/ucl.h>
 
@@ -25,8 +32,9 @@
 
 namespace {
 
-constexpr char kPath[] = "fuzz_package.dpf";
-constexpr char kBackupPath[] = "fuzz_package_v3.dpf";
+constexpr char kPackageName[] = "fuzz_package.dpf";
+constexpr char kBackupName[] = "fuzz_package_v3.dpf";
+constexpr char kMemoryDirectory[] = "/dev/shm";
 constexpr char kPassword[] = "fuzzing password";
 constexpr int kMaxBlocksLoaded = 64;
 
@@ -44,6 +52,16 @@ Tessarix_IStuffDPF& Manager() {
     return new Tessarix_IStuffDPF;
   }();
   return *manager;
+}
+
+// The directory the package is written to: one of this process's own in memory when there is
+// one, else the working directory ("").
+const std::string& WorkDirectory() {
+  static const std::string directory = [] {
+    const std::string own = std::string(kMemoryDirectory) + "/tsx-fuzz-" + std::to_string(getpid());
+    return mkdir(own.c_str(), 0700) == 0 || access(own.c_str(), W_OK) == 0 ? own + "/" : std::string();
+  }();
+  return directory;
 }
 
 // A version 4 package around a block area, its header sealed with the right check value.
@@ -65,6 +83,64 @@ std::string Version3Package(const std::string& area) {
   std::string header(256, '\0');
   std::memcpy(&header[0], "DPFv3.0", 7);
   return header + area;
+}
+
+// What a plain walk answers for a block of that name and type: 1 found, 0 not, 2 damage;
+// with the header found and the next step after it.
+struct Answer {
+  int result = 0;
+  DPF_BlockData found{};
+  int next = 0;
+  DPF_BlockData nextFound{};
+};
+
+// Searches by walking FindFirst/FindNext in normal access mode.
+Answer WalkTo(Tessarix_IStuffDPF& dpf, int handle, const DPF_BlockData& wanted) {
+  Answer answer;
+  answer.result = dpf.FindFirst(handle, &answer.found);
+  while (answer.result == 1 && !(std::strncmp(answer.found.name, wanted.name, sizeof wanted.name) == 0 &&
+                                 std::strncmp(answer.found.type, wanted.type, sizeof wanted.type) == 0))
+    answer.result = dpf.FindNext(handle, &answer.found);
+  answer.next = dpf.FindNext(handle, &answer.nextFound);
+  return answer;
+}
+
+// Searches with Search, which the block index serves where it can.
+Answer SearchFor(Tessarix_IStuffDPF& dpf, int handle, const DPF_BlockData& wanted) {
+  Answer answer;
+  answer.found = wanted;
+  answer.result = dpf.Search(handle, &answer.found);
+  answer.next = dpf.FindNext(handle, &answer.nextFound);
+  return answer;
+}
+
+// True when two answers agree in everything a caller can see.
+bool SameAnswer(const Answer& a, const Answer& b) {
+  const auto sameRecord = [](const DPF_BlockData& x, const DPF_BlockData& y) {
+    return std::strncmp(x.name, y.name, sizeof x.name) == 0 && std::strncmp(x.type, y.type, sizeof x.type) == 0 &&
+           x.storedmethod == y.storedmethod && x.size == y.size && x.size_packed == y.size_packed;
+  };
+  return a.result == b.result && (a.result != 1 || sameRecord(a.found, b.found)) && a.next == b.next &&
+         (a.next != 1 || sameRecord(a.nextFound, b.nextFound));
+}
+
+// Every block a low-level walk finds, and a name that is not there, must be answered by
+// Search exactly as by the plain walk; a difference stops the fuzzer.
+void CheckSearchesAgainstTheWalk(Tessarix_IStuffDPF& dpf, int handle) {
+  std::vector<DPF_BlockData> wanted(1);
+  std::strcpy(wanted[0].name, "not in the package");
+  std::strcpy(wanted[0].type, "BIN");
+  dpf.SetAccessMode(1);
+  DPF_BlockData found{};
+  for (int result = dpf.FindFirst(handle, &found); result == 1 && wanted.size() <= static_cast<std::size_t>(kMaxBlocksLoaded);
+       result = dpf.FindNext(handle, &found))
+    wanted.push_back(found);
+  dpf.SetAccessMode(0);
+  for (const DPF_BlockData& block : wanted) {
+    const Answer walked = WalkTo(dpf, handle, block);
+    for (int round = 0; round < 2; ++round)  // the first search may build the index, the second uses it
+      if (!SameAnswer(walked, SearchFor(dpf, handle, block))) __builtin_trap();
+  }
 }
 
 // Walks the package in one access mode and loads what it finds by name.
@@ -104,15 +180,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case kShapes: break;
   }
   if (shape == kSealedProtected) dpf.SetPassword(kPassword, sizeof kPassword - 1);
-  if (FILE* out = std::fopen(kPath, "wb")) {
+  const std::string path = WorkDirectory() + kPackageName;
+  if (FILE* out = std::fopen(path.c_str(), "wb")) {
     std::fwrite(file.data(), 1, file.size(), out);
     std::fclose(out);
   }
 
-  const int handle = dpf.Open(kPath);
+  const int handle = dpf.Open(path.c_str());
   if (handle > 0) {
     WalkAndLoad(dpf, handle, 0);
     WalkAndLoad(dpf, handle, 1);
+    CheckSearchesAgainstTheWalk(dpf, handle);
     DPF_BlockData block{};
     std::strcpy(block.name, "fuzz");
     std::strcpy(block.type, "BIN");
@@ -123,9 +201,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DPF_BlockData first{};
     if (dpf.FindFirst(handle, &first) == 1) dpf.Delete(handle, &first);
     dpf.Close(handle);
-    dpf.Compact(kPath);
+    dpf.Compact(path.c_str());
   }
-  std::remove(kPath);
-  std::remove(kBackupPath);
+  std::remove(path.c_str());
+  std::remove((WorkDirectory() + kBackupName).c_str());
   return 0;
 }
