@@ -140,14 +140,6 @@ void StoredHeader(const scInternalStuffDPF& dpf, const HandleEntry& entry, const
   if (entry.protectedFlag) dpf.passwordCipher.Encrypt(stored, kBlockHeaderSize);
 }
 
-// Reads the 512-byte header record at offset 8 and decrypts it; false on a short read.
-bool ReadHeaderRecord(const scInternalStuffDPF& dpf, int descriptor, unsigned char* record) {
-  if (tsx::platform::ReadAt(descriptor, kHeaderRecordOffset, record, kHeaderRecordSize) != kHeaderRecordSize)
-    return false;
-  dpf.headerCipher.Decrypt(record, kHeaderRecordSize);
-  return true;
-}
-
 // Encrypts a copy of a plain header record and writes it at offset 8.
 bool WriteHeaderRecord(const scInternalStuffDPF& dpf, int descriptor, const unsigned char* plain) {
   unsigned char stored[kHeaderRecordSize];
@@ -686,6 +678,14 @@ int ForEachBlock(scInternalStuffDPF& dpf, int handle, const std::function<bool(c
   HandleEntry* entry = EntryOf(dpf, handle);
   if (!entry) return kAccessError;
   return WalkBlocks(dpf, *entry, handle, dpf.accessMode, visit);
+}
+
+// Reads the 512-byte header record at offset 8 and decrypts it; false on a short read.
+bool ReadHeaderRecord(const scInternalStuffDPF& dpf, int descriptor, unsigned char* record) {
+  if (tsx::platform::ReadAt(descriptor, kHeaderRecordOffset, record, kHeaderRecordSize) != kHeaderRecordSize)
+    return false;
+  dpf.headerCipher.Decrypt(record, kHeaderRecordSize);
+  return true;
 }
 
 // True when the file at that path is open through a handle other than `except`.

@@ -121,8 +121,10 @@ std::optional<std::string> CopyPath(const scInternalStuffDPF& dpf, const char* p
 // protected flag, every block; false when it could not be written whole.
 bool WriteCopy(scInternalStuffDPF& dpf, int handle, const scInternalStuffDPF::HandleEntry& entry,
                const Direction& direction, PackageWriter& writer) {
-  dpf.headerRecord[header::kProtected] = direction.protecting ? 1 : 0;
-  return writer.WriteTagAndHeader(dpf, dpf.headerRecord) &&
+  unsigned char record[kHeaderRecordSize];
+  if (!ReadHeaderRecord(dpf, entry.descriptor, record)) return false;
+  record[header::kProtected] = direction.protecting ? 1 : 0;
+  return writer.WriteTagAndHeader(dpf, record) &&
          CopyBlocks(dpf, handle, entry.descriptor, direction.protecting, writer) && writer.Finish(dpf);
 }
 

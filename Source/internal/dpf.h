@@ -299,6 +299,9 @@ std::string PathBeside(const char* packagePath, const char* fileName);
 // does not hold it all.
 bool ReadDataArea(int descriptor, long long offset, std::uint32_t packedSize, std::vector<unsigned char>& area);
 
+// Reads the 512-byte header record at offset 8 and decrypts it; false on a short read.
+bool ReadHeaderRecord(const scInternalStuffDPF& dpf, int descriptor, unsigned char* record);
+
 // The header rewrite: reads the header record, sets last modified and the check value,
 // writes it back encrypted and keeps the plain record as the working header.
 bool RewriteHeader(scInternalStuffDPF& dpf, int descriptor, std::uint32_t checkValue);
