@@ -9,8 +9,8 @@
 // Each run opens the package, walks it in both access modes, loads every block it finds by
 // name, checks that Search (served by the block index) answers as a plain walk does, adds,
 // deletes, compacts and closes it again. The package lives in a directory under /dev/shm
-// (memory), so the file system costs next to nothing; without /dev/shm it lives in the
-// working directory.
+// (memory) made and removed by every run, so the file system costs next to nothing; without
+// /dev/shm it lives in the working directory.
 
 #include <cstddef>
 #include <cstdint>
@@ -49,19 +49,35 @@ Tessarix_IStuffDPF& Manager() {
   static Tessarix_IStuffDPF* manager = [] {
     ucl_init();
     tsx::clock::Install(FixedTicks, NoDelay, nullptr);
-    return new Tessarix_IStuffDPF;
+    // The password only matters to protected packages; keying it once spares every run
+    // the key schedule.
+    auto* created = new Tessarix_IStuffDPF;
+    created->SetPassword(kPassword, sizeof kPassword - 1);
+    return created;
   }();
   return *manager;
 }
 
-// The directory the package is written to: one of this process's own in memory when there is
-// one, else the working directory ("").
+// The directory every run works in, made at its start and removed at its end: one of this
+// process's own in memory when /dev/shm is there, else the working directory ("").
 const std::string& WorkDirectory() {
   static const std::string directory = [] {
-    const std::string own = std::string(kMemoryDirectory) + "/tsx-fuzz-" + std::to_string(getpid());
-    return mkdir(own.c_str(), 0700) == 0 || access(own.c_str(), W_OK) == 0 ? own + "/" : std::string();
+    if (access(kMemoryDirectory, W_OK) != 0) return std::string();
+    return std::string(kMemoryDirectory) + "/tsx-fuzz-" + std::to_string(getpid()) + "/";
   }();
   return directory;
+}
+
+// Makes the work directory for a run.
+void MakeWorkDirectory() {
+  if (!WorkDirectory().empty()) mkdir(WorkDirectory().c_str(), 0700);
+}
+
+// Removes what a run left in the work directory, and the directory itself.
+void RemoveWorkDirectory() {
+  const std::string& directory = WorkDirectory();
+  for (const char* name : {kPackageName, kBackupName, "dpf.tmp", "tmp.dpf"}) std::remove((directory + name).c_str());
+  if (!directory.empty()) rmdir(directory.c_str());
 }
 
 // A version 4 package around a block area, its header sealed with the right check value.
@@ -71,9 +87,12 @@ std::string SealedPackage(const std::string& area, bool isProtected) {
   record[tsx::dpf::header::kProtected] = isProtected ? 1 : 0;
   tsx::le::Put32(record + tsx::dpf::header::kCheckValue,
                       tsx::checksum::Crc32Update(0, area.data(), area.size()));
-  tsx::dpf::Blowfish cipher;
-  tsx::dpf::KeyWithPackageKey(cipher);
-  cipher.Encrypt(record, sizeof record);
+  static const tsx::dpf::Blowfish* const cipher = [] {
+    auto* keyed = new tsx::dpf::Blowfish;  // keyed once: the schedule would cost more than a run
+    tsx::dpf::KeyWithPackageKey(*keyed);
+    return keyed;
+  }();
+  cipher->Encrypt(record, sizeof record);
   return std::string(tsx::dpf::kCurrentTag, tsx::dpf::kTagSize) +
          std::string(reinterpret_cast<const char*>(record), sizeof record) + area;
 }
@@ -124,6 +143,12 @@ bool SameAnswer(const Answer& a, const Answer& b) {
          (a.next != 1 || sameRecord(a.nextFound, b.nextFound));
 }
 
+// True when a found record holds the block's whole name and type: a stored field without its
+// zero comes back cut short, and the cut name is then rightly not found.
+bool FitsItsRecord(const DPF_BlockData& found) {
+  return std::strlen(found.name) + 1 < sizeof found.name && std::strlen(found.type) + 1 < sizeof found.type;
+}
+
 // Every block a low-level walk finds, and a name that is not there, must be answered by
 // Search exactly as by the plain walk; a difference stops the fuzzer.
 void CheckSearchesAgainstTheWalk(Tessarix_IStuffDPF& dpf, int handle) {
@@ -134,7 +159,7 @@ void CheckSearchesAgainstTheWalk(Tessarix_IStuffDPF& dpf, int handle) {
   DPF_BlockData found{};
   for (int result = dpf.FindFirst(handle, &found); result == 1 && wanted.size() <= static_cast<std::size_t>(kMaxBlocksLoaded);
        result = dpf.FindNext(handle, &found))
-    wanted.push_back(found);
+    if (FitsItsRecord(found)) wanted.push_back(found);
   dpf.SetAccessMode(0);
   for (const DPF_BlockData& block : wanted) {
     const Answer walked = WalkTo(dpf, handle, block);
@@ -179,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case kVersion3: file = Version3Package(body); break;
     case kShapes: break;
   }
-  if (shape == kSealedProtected) dpf.SetPassword(kPassword, sizeof kPassword - 1);
+  MakeWorkDirectory();
   const std::string path = WorkDirectory() + kPackageName;
   if (FILE* out = std::fopen(path.c_str(), "wb")) {
     std::fwrite(file.data(), 1, file.size(), out);
@@ -197,13 +222,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char payload[] = "payload added by the fuzzer";
     block.data = payload;
     block.size = sizeof payload;
+    block.storedmethod = TSX_DPF_METHOD_STORED;  // the compressor's work memory would dominate every run
     dpf.AddData(handle, &block);
     DPF_BlockData first{};
     if (dpf.FindFirst(handle, &first) == 1) dpf.Delete(handle, &first);
     dpf.Close(handle);
     dpf.Compact(path.c_str());
   }
-  std::remove(path.c_str());
-  std::remove((WorkDirectory() + kBackupName).c_str());
+  RemoveWorkDirectory();
   return 0;
 }
