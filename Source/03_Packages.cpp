@@ -10,6 +10,11 @@
 // loading one block costs a hash lookup and two reads instead of a scan from the first
 // block; the index is checked against the file's length and stamp before every use and
 // falls back to the scan whenever it cannot answer exactly as the scan would.
+//
+// Every change (a block added or marked deleted) keeps what it overwrites and puts the file
+// back byte for byte when a write or the final flush fails. Operations that replace or
+// truncate a whole file (compacting, protected copies, conversion) refuse while that file
+// is open through another handle, whose writes would otherwise go to a file that is gone.
 
 #include <algorithm>
 #include <cerrno>
