@@ -841,7 +841,8 @@ TEST_F(PackageTest, APackageRemovedOrCutWhileOpenGivesFailures) {
   EXPECT_TRUE(LogContains(",'late')] Error: it was not possible to access to the DPF.\n"));
   record = Named("a", "T");
   EXPECT_EQ(IStuffDPF->Delete(removed, &record), 0);
-  EXPECT_TRUE(LogContains(")] Error: it was not possible to access to the DPF.\n"));
+  EXPECT_TRUE(LogContains(" \xB7 [IStuffDPF->Delete(" + std::to_string(removed) +
+                          ")] Error: it was not possible to access to the DPF.\n"));
   IStuffDPF->Close(removed);
   EXPECT_FALSE(tsx::platform::FileExists("vanishing.dpf"));
 
