@@ -168,7 +168,7 @@ int Tessarix_Main::Init(unsigned int flags) {
   IInternal->renderNow = IInternal->renderPrevious = 0;
   IInternal->renderAccumulator = 0.0f;
   CreateInterfaces();
-  // ---- sound: NoInit ----
+  ISoundFX->NoInit();
   if (ucl_init() != UCL_E_OK) ILogSystem.Msg(0, " \xB7 [Tessarix Error]: UCL failed to initiate\n");
 
   iStartTime = tsx::clock::Ticks();
