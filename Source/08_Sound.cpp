@@ -32,8 +32,6 @@ using MusicEntry = scInternalSoundFX::MusicEntry;
 
 constexpr char kSoundBlockType[] = "SND";
 constexpr char kMusicBlockType[] = "MUS";
-constexpr Uint8 kStoredCompressed = 0;
-constexpr Uint8 kStoredScrambled = 2;
 constexpr char kShownNull[] = "(null)";
 
 // The first four bytes of each recognised format, read as a little-endian number.
@@ -655,7 +653,7 @@ unsigned char Tessarix_ISoundFX::MusicInfo(const char* package, const char* name
 
 // Stores a sound file in a package as a scrambled "SND" block; 1 when stored.
 unsigned char Tessarix_ISoundFX::SoundImport(const char* package, const char* name, const char* file) {
-  return ImportFile(package, name, file, kSoundBlockType, kStoredScrambled, kSoundImportNotFound);
+  return ImportFile(package, name, file, kSoundBlockType, TSX_DPF_METHOD_SCRAMBLED, kSoundImportNotFound);
 }
 
 // Stores a music file in a package as a "MUS" block, compressed for Ogg files (names
@@ -663,7 +661,7 @@ unsigned char Tessarix_ISoundFX::SoundImport(const char* package, const char* na
 unsigned char Tessarix_ISoundFX::MusicImport(const char* package, const char* name, const char* file) {
   const std::size_t length = file ? std::strlen(file) : 0;
   const bool ogg = length > 0 && (file[length - 1] == 'g' || file[length - 1] == 'G');
-  return ImportFile(package, name, file, kMusicBlockType, ogg ? kStoredCompressed : kStoredScrambled,
+  return ImportFile(package, name, file, kMusicBlockType, ogg ? TSX_DPF_METHOD_UCL : TSX_DPF_METHOD_SCRAMBLED,
                     kMusicImportNotFound);
 }
 
