@@ -370,6 +370,8 @@ TEST_F(SoundTest, ImportAndExportKeepTheBytes) {
   EXPECT_EQ(ISoundFX->Export(kPackage, "tema", 0, nullptr), 0);
   EXPECT_TRUE(LogContains(kBullet + "->Export('tema','sonidos.dpf',0,'(null)')] Error: sound block not found.\n"));
   EXPECT_EQ(ISoundFX->Export(kPackage, "boom", 0, "no-such-dir/copy.wav"), 0);
+  EXPECT_EQ(ISoundFX->Export(kPackage, "boom", 0, "/dev/full"), 0);  // every write fails
+  EXPECT_TRUE(LogContains(kBullet + "->Export('boom','sonidos.dpf',0,'/dev/full')] Error: the output file could not be written.\n"));
 }
 
 TEST_F(SoundTest, ExportRefusesBlockNamesThatLeaveTheWorkingDirectory) {
