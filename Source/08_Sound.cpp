@@ -79,14 +79,6 @@ constexpr char kExportWriteFailed[] =
 constexpr char kLeftSounds[] = " \xB7 [ISoundFX] Warning! your application has left %d sounds without deleting.";
 constexpr char kLeftMusic[] = " \xB7 [ISoundFX] Warning! your application has left %d music without deleting.";
 
-// RIFF layout: the "WAVE" form after the outer chunk's header, then chunks of an id and a
-// little-endian length.
-constexpr std::size_t kRiffFormOffset = 8;
-constexpr std::size_t kRiffChunksOffset = 12;
-constexpr std::size_t kChunkHeaderLength = 8;
-constexpr char kWaveForm[] = "WAVE";
-constexpr char kDataChunk[] = "data";
-
 // ---- Internal helpers ----------------------------------------------------
 
 // A text for a "%s" of a message, also when the caller passed none.
@@ -136,23 +128,6 @@ bool TakeBlock(int handle, const char* type, const char* name, Uint8** bytes, Ui
   *bytes = reinterpret_cast<Uint8*>(block.data);
   *length = block.size;
   return true;
-}
-
-// False for RIFF WAVE data whose chunks, up to and including the sample data, run past
-// the end of the bytes (a cut block or lengths that disagree with it); true for any other
-// data, which the decoder judges itself.
-bool RiffChunksFit(const Uint8* data, std::size_t length) {
-  if (length < kRiffChunksOffset || tsx::le::Get32(data) != kMagicRiff ||
-      std::memcmp(data + kRiffFormOffset, kWaveForm, kMarkLength) != 0)
-    return true;
-  std::size_t offset = kRiffChunksOffset;
-  while (offset + kChunkHeaderLength <= length) {
-    const std::size_t chunkLength = tsx::le::Get32(data + offset + kMarkLength);
-    if (chunkLength > length - offset - kChunkHeaderLength) return false;
-    if (std::memcmp(data + offset, kDataChunk, kMarkLength) == 0) return true;
-    offset += kChunkHeaderLength + chunkLength + (chunkLength & 1);
-  }
-  return false;
 }
 
 // Opens a package for reading; a handle of 0 when there is no manager or no name.
@@ -547,9 +522,7 @@ int Tessarix_ISoundFX::SoundLoad(const char* package, const char* name) {
     ILogSystem.Msg(2, kSoundReaderFailed, package, name, SDL_GetError());
     return -1;
   }
-  Mix_Chunk* chunk = nullptr;
-  if (RiffChunksFit(block.Data(), block.Size())) chunk = Mix_LoadWAV_RW(reader, 1);
-  else SDL_FreeRW(reader);
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(reader, 1);
   if (!chunk) {
     ILogSystem.Msg(2, kSoundBlockUnknown, name, package);
     return -1;

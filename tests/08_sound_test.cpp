@@ -103,11 +103,13 @@ TEST_F(SoundTest, ConfigInitHonoursAudioEnableAndTheConfiguredVolumes) {
 }
 
 TEST_F(SoundTest, InitTwiceLeavesOneDeviceThatQuitCloses) {
-  ASSERT_EQ(ISoundFX->Init(11025, AUDIO_S16SYS, 1, 512), 1);
   int frequency = 0, channels = 0;
   unsigned short format = 0;
-  ISoundFX->QuerySpec(&frequency, &format, &channels);
-  EXPECT_EQ(frequency, 11025);
+  for (int opened : {kRate, 11025}) {  // the same values again, then others
+    ASSERT_EQ(ISoundFX->Init(opened, AUDIO_S16SYS, 2, 512), 1);
+    ISoundFX->QuerySpec(&frequency, &format, &channels);
+    EXPECT_EQ(frequency, opened);
+  }
   ISoundFX->Quit();
   EXPECT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 0);
 }
