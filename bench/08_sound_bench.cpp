@@ -104,6 +104,39 @@ void BM_SoundLoadFromPackage(benchmark::State& state) {
 }
 BENCHMARK(BM_SoundLoadFromPackage)->Unit(benchmark::kMicrosecond);
 
+// The package manager's share alone: open, LoadBlock, FreeBlock, close.
+void BM_PackageBlockOnly(benchmark::State& state) {
+  Prepare();
+  for (auto _ : state) {
+    const int handle = IStuffDPF->Open(kPackagePath);
+    DPF_BlockData block{};
+    IStuffDPF->LoadBlock(handle, "SND", kBlockName, &block);
+    benchmark::DoNotOptimize(block.data);
+    IStuffDPF->FreeBlock(&block);
+    IStuffDPF->Close(handle);
+  }
+}
+BENCHMARK(BM_PackageBlockOnly)->Unit(benchmark::kMicrosecond);
+
+// Opening and closing the package alone.
+void BM_PackageOpenClose(benchmark::State& state) {
+  Prepare();
+  for (auto _ : state) IStuffDPF->Close(IStuffDPF->Open(kPackagePath));
+}
+BENCHMARK(BM_PackageOpenClose)->Unit(benchmark::kMicrosecond);
+
+// The plain file read alone.
+void BM_PlainFileOnly(benchmark::State& state) {
+  Prepare();
+  for (auto _ : state) {
+    std::FILE* in = std::fopen(kWavPath, "rb");
+    std::vector<char> bytes(1024 * 1024 + 44);
+    benchmark::DoNotOptimize(std::fread(bytes.data(), 1, bytes.size(), in));
+    std::fclose(in);
+  }
+}
+BENCHMARK(BM_PlainFileOnly)->Unit(benchmark::kMicrosecond);
+
 void BM_PlainFileAndMixer(benchmark::State& state) {
   Prepare();
   for (auto _ : state) Mix_FreeChunk(LoadPlain());
