@@ -489,22 +489,27 @@ TEST_F(SoundTest, PlayingAModuleDropsTheOtherDecodedModule) {
 }
 
 TEST_F(SoundTest, FadesReachTheirTargetThroughTheMixer) {
+  // Long enough that the fade is still under way when the test looks right after
+  // starting it, even on a busy machine.
+  constexpr int kFadeMs = 400;
   const int sound = ISoundFX->SoundLoad("tone.wav");
-  const int channel = ISoundFX->ChannelFadeIn(-1, sound, -1, 60);
+  const int channel = ISoundFX->ChannelFadeIn(-1, sound, -1, kFadeMs);
   ASSERT_GE(channel, 0);
   EXPECT_EQ(Mix_FadingChannel(channel), MIX_FADING_IN);
+  EXPECT_LT(Mix_Volume(channel, -1), MIX_MAX_VOLUME);
   EXPECT_TRUE(WaitUntil([&] { return Mix_FadingChannel(channel) == MIX_NO_FADING; }));
+  EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME);
   EXPECT_EQ(ISoundFX->IsPlaying(channel), 1);
-  EXPECT_EQ(ISoundFX->ChannelFadeOut(channel, 60), 1);
+  EXPECT_EQ(ISoundFX->ChannelFadeOut(channel, kFadeMs), 1);
   EXPECT_EQ(Mix_FadingChannel(channel), MIX_FADING_OUT);
   EXPECT_TRUE(WaitUntil([&] { return ISoundFX->IsPlaying(channel) == 0; }));
 
   const int module = ISoundFX->MusicLoad("tiny.mod");  // never played before
-  ASSERT_EQ(ISoundFX->MusicFadeIn(module, -1, 60), 0);
+  ASSERT_EQ(ISoundFX->MusicFadeIn(module, -1, kFadeMs), 0);
   EXPECT_EQ(ISoundFX->IsPlaying(), 1);
   EXPECT_EQ(Mix_FadingMusic(), MIX_FADING_IN);
   EXPECT_TRUE(WaitUntil([] { return Mix_FadingMusic() == MIX_NO_FADING; }));
-  EXPECT_EQ(ISoundFX->MusicFadeOut(60), 1);
+  EXPECT_EQ(ISoundFX->MusicFadeOut(kFadeMs), 1);
   EXPECT_TRUE(WaitUntil([] { return ISoundFX->IsPlaying() == 0; }));
 }
 
