@@ -428,7 +428,7 @@ TEST_F(SoundTest, ChannelStateFollowsPlayPauseResumeAndStop) {
   EXPECT_EQ(ISoundFX->ChannelFadeIn(-1, 255, 0, 10), -1);
   EXPECT_EQ(ISoundFX->ChannelFadeIn(7, sound, 0, 10), -1);
   EXPECT_EQ(ISoundFX->IsPlaying(-1), 0);
-  for (int channel : {-2, 4, 1000}) {
+  for (int channel : {-2, 4, 1000, 1 << 24, -(1 << 24)}) {
     ISoundFX->ChannelPause(channel);
     ISoundFX->ChannelResume(channel);
     ISoundFX->ChannelVolume(channel, 5);
