@@ -467,9 +467,13 @@ unsigned char Tessarix_ISoundFX::Init(int frequency, unsigned short format, int 
   return 1;
 }
 
-// Closes the device; loaded sounds and music stay for the next Init.
+// Closes the device; loaded sounds and music stay for the next Init. Decoded modules are
+// dropped first: their samples live in the module player, which closes with the device.
 void Tessarix_ISoundFX::Quit() {
   if (!IsSound) return;
+  for (MusicEntry& entry : IInternal->music) {
+    if (entry.inUse) UnprepareModule(entry);
+  }
   Mix_CloseAudio();
   IsSound = 0;
 }

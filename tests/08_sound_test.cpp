@@ -4,6 +4,7 @@
 
 #include <SDL/SDL_mixer.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -53,6 +54,20 @@ class ConfigGuard {
 };
 
 scInternalSoundFX& Tables() { return *ISoundFX->IInternal; }
+
+// Counts the buffers the mixer fills on its own thread while it lives.
+class MixedBuffers {
+ public:
+  MixedBuffers() { Mix_SetPostMix(CountBuffer, this); }
+  ~MixedBuffers() { Mix_SetPostMix(nullptr, nullptr); }
+  MixedBuffers(const MixedBuffers&) = delete;
+  MixedBuffers& operator=(const MixedBuffers&) = delete;
+  int Count() const { return count_; }
+
+ private:
+  static void CountBuffer(void* self, Uint8*, int) { ++static_cast<MixedBuffers*>(self)->count_; }
+  std::atomic<int> count_{0};
+};
 
 class SoundTest : public EngineTest {
  protected:
@@ -531,6 +546,9 @@ TEST_F(SoundTest, QuitKeepsBothTablesForTheNextInit) {
   EXPECT_EQ(ISoundFX->IsPlaying(0), 1);
   ASSERT_EQ(ISoundFX->MusicPlay(module, -1), 0);
   EXPECT_EQ(ISoundFX->IsPlaying(), 1);
+  // The module player really mixes the module again (it was decoded before the device closed).
+  MixedBuffers mixed;
+  EXPECT_TRUE(WaitUntil([&] { return mixed.Count() >= 3; }));
   ISoundFX->Quit();
   ISoundFX->MusicFree(module);  // freed while the module player is closed
   ASSERT_EQ(ISoundFX->Init(kRate, AUDIO_S16SYS, 2, 512), 1);
