@@ -1,0 +1,319 @@
+// 09_network_bench.cpp - DataNets over loopback against raw SDL_net sockets in the same run.
+//
+// Every message is 12 + 64 bytes on the wire (a DataNet header and a 64-byte payload).
+//   BM_RoundTripAgainstRaw   one raw round trip (send 76 bytes, an echo thread sends them
+//                            back) and one DataNet round trip (SendData, the server's
+//                            callback validates, the client thread queues the answer,
+//                            ReceiveData takes it), in turn; medians in µs and "ratio",
+//                            DataNet / raw: the target is at most 1.5.
+//   BM_StreamAgainstRaw      2,000 messages one way: raw in one send each, raw in two sends
+//                            each (header, payload), and as DataNets until the server has
+//                            read them all, in turn; medians in k messages/s and "ratio",
+//                            DataNet / raw one-send rate: the target is at least 0.9.
+//   BM_RelayToFourteen       one client sends 10,000 DataNets a second for a second; the
+//                            server relays each to 14 other clients (raw sockets that count
+//                            bytes). "backlog_mid" and "backlog_end" are the messages the
+//                            slowest receiver lacks half-way and at the end of the sending
+//                            (no growth means the relay keeps up), "drain_ms" the time the
+//                            last message then takes to arrive everywhere.
+// The machine is shared and noisy: read the ratios and medians, not single figures.
+
+#include <benchmark/benchmark.h>
+
+#include <SDL/SDL_net.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "internal/datanet.h"
+#include "internal/network.h"
+#include "tessarix.h"
+
+namespace {
+
+constexpr Uint16 kServerPort = 41731;
+constexpr Uint16 kEchoPort = kServerPort + 1;
+constexpr Uint16 kSinkPort = kServerPort + 2;
+constexpr Uint32 kPassword = 777;
+constexpr int kPayloadSize = 64;
+constexpr int kMessageSize = tsx::net::kHeaderSize + kPayloadSize;
+constexpr int kStreamMessages = 2000;
+constexpr int kRelayReceivers = 14;
+constexpr int kRelayRate = 10000;  // messages a second
+constexpr int kRelaySeconds = 1;
+
+using Clock = std::chrono::steady_clock;
+using Micro = std::chrono::duration<double, std::micro>;
+
+// Median of samples.
+double Median(std::vector<double> samples) {
+  if (samples.empty()) return 0;
+  std::sort(samples.begin(), samples.end());
+  return samples[samples.size() / 2];
+}
+
+// Opens a connection to 127.0.0.1 at that port.
+TCPsocket Connect(Uint16 port) {
+  IPaddress address;
+  SDLNet_ResolveHost(&address, "127.0.0.1", port);
+  for (int i = 0; i < 100; ++i) {
+    if (TCPsocket socket = SDLNet_TCP_Open(&address)) return socket;
+    SDL_Delay(10);
+  }
+  return nullptr;
+}
+
+// Accepts one connection on a fresh listener at that port (bounded wait).
+TCPsocket AcceptOne(TCPsocket listener) {
+  for (int i = 0; i < 1000; ++i) {
+    if (TCPsocket socket = SDLNet_TCP_Accept(listener)) return socket;
+    SDL_Delay(2);
+  }
+  return nullptr;
+}
+
+// Receives exactly that many bytes; false when the connection ends first.
+bool ReceiveAll(TCPsocket socket, char* buffer, int count) {
+  for (int got = 0; got < count;) {
+    const int n = SDLNet_TCP_Recv(socket, buffer + got, count - got);
+    if (n <= 0) return false;
+    got += n;
+  }
+  return true;
+}
+
+// The raw side: an echo thread and a sink thread that counts bytes.
+struct RawPeers {
+  TCPsocket echoListener = nullptr, sinkListener = nullptr;
+  TCPsocket echoClient = nullptr, sinkClient = nullptr;
+  std::atomic<long long> sunk{0};
+  std::thread echo, sink;
+
+  void Start() {
+    IPaddress any;
+    SDLNet_ResolveHost(&any, nullptr, kEchoPort);
+    echoListener = SDLNet_TCP_Open(&any);
+    SDLNet_ResolveHost(&any, nullptr, kSinkPort);
+    sinkListener = SDLNet_TCP_Open(&any);
+    echo = std::thread([this] {
+      TCPsocket socket = AcceptOne(echoListener);
+      char buffer[kMessageSize];
+      while (socket && ReceiveAll(socket, buffer, kMessageSize)) SDLNet_TCP_Send(socket, buffer, kMessageSize);
+      if (socket) SDLNet_TCP_Close(socket);
+    });
+    sink = std::thread([this] {
+      TCPsocket socket = AcceptOne(sinkListener);
+      std::vector<char> buffer(1 << 16);
+      int n;
+      while (socket && (n = SDLNet_TCP_Recv(socket, buffer.data(), int(buffer.size()))) > 0) sunk += n;
+      if (socket) SDLNet_TCP_Close(socket);
+    });
+    echoClient = Connect(kEchoPort);
+    sinkClient = Connect(kSinkPort);
+  }
+};
+
+int Validate(void*, int) { return 1; }
+
+// The engine, the network interface, a server, one interface client, the raw peers.
+RawPeers& StartAll() {
+  static RawPeers* raw = nullptr;
+  if (raw) return *raw;
+  Tessarix.Init(SDL_INIT_TIMER);
+  INetwork->Init(0);
+  INetwork->CreateServer(kServerPort, kPassword, 0);
+  INetwork->ConnectTo("127.0.0.1", kServerPort, "bench", kPassword);
+  raw = new RawPeers;
+  raw->Start();
+  // Take the clients list and anything else the login brought.
+  for (int i = 0; i < 200; ++i) {
+    char* data = nullptr;
+    INetwork->ReceiveData(&data, nullptr);
+    if (data) INetwork->FreeData(data);
+    SDL_Delay(1);
+  }
+  return *raw;
+}
+
+// User DataNets the server has read so far.
+Uint32 ServerUserIn() {
+  scInternalNetwork& net = *INetwork->IInternal;
+  tsx::net::ScopedLock lock(net.receiveLock);
+  return net.serverStats.inUser;
+}
+
+void BM_RoundTripAgainstRaw(benchmark::State& state) {
+  RawPeers& raw = StartAll();
+  INetwork->SetCoreServerCallback(Validate);
+  char message[kMessageSize] = {};
+  char answer[kMessageSize];
+  std::vector<double> rawTimes, netTimes;
+  auto rawTrip = [&] {
+    const auto start = Clock::now();
+    SDLNet_TCP_Send(raw.echoClient, message, kMessageSize);
+    ReceiveAll(raw.echoClient, answer, kMessageSize);
+    rawTimes.push_back(Micro(Clock::now() - start).count());
+  };
+  auto netTrip = [&] {
+    const auto start = Clock::now();
+    INetwork->SendData(message, kPayloadSize, 0);
+    for (;;) {
+      char* data = nullptr;
+      const unsigned char cmd = INetwork->ReceiveData(&data, nullptr);
+      if (data) INetwork->FreeData(data);
+      if (cmd == DN_DATA_VALIDATED || cmd == DN_DISCONNECTED) break;
+      std::this_thread::yield();
+    }
+    netTimes.push_back(Micro(Clock::now() - start).count());
+  };
+  bool rawFirst = true;
+  for (auto _ : state) {
+    if (rawFirst) rawTrip(), netTrip();
+    else netTrip(), rawTrip();
+    rawFirst = !rawFirst;
+  }
+  INetwork->SetCoreServerCallback(nullptr);
+  state.counters["raw_us"] = Median(rawTimes);
+  state.counters["datanet_us"] = Median(netTimes);
+  state.counters["ratio"] = Median(netTimes) / Median(rawTimes);
+}
+BENCHMARK(BM_RoundTripAgainstRaw)->Iterations(4000)->Unit(benchmark::kMicrosecond);
+
+void BM_StreamAgainstRaw(benchmark::State& state) {
+  RawPeers& raw = StartAll();
+  INetwork->SetCoreServerCallback(nullptr);
+  char message[kMessageSize] = {};
+  std::vector<double> oneSend, twoSends, datanet;  // k messages a second
+  auto rate = [](Clock::time_point start) {
+    return kStreamMessages / (std::chrono::duration<double>(Clock::now() - start).count() * 1000.0);
+  };
+  auto rawStream = [&](bool split, std::vector<double>& into) {
+    const long long target = raw.sunk + static_cast<long long>(kStreamMessages) * kMessageSize;
+    const auto start = Clock::now();
+    for (int i = 0; i < kStreamMessages; ++i) {
+      if (split) {
+        SDLNet_TCP_Send(raw.sinkClient, message, tsx::net::kHeaderSize);
+        SDLNet_TCP_Send(raw.sinkClient, message + tsx::net::kHeaderSize, kPayloadSize);
+      } else {
+        SDLNet_TCP_Send(raw.sinkClient, message, kMessageSize);
+      }
+    }
+    while (raw.sunk < target) std::this_thread::yield();
+    into.push_back(rate(start));
+  };
+  auto netStream = [&] {
+    const Uint32 target = ServerUserIn() + kStreamMessages;
+    const auto start = Clock::now();
+    for (int i = 0; i < kStreamMessages; ++i) INetwork->SendData(message, kPayloadSize, 0);
+    while (ServerUserIn() < target) std::this_thread::yield();
+    datanet.push_back(rate(start));
+  };
+  int turn = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < 3; ++k) {
+      switch ((turn + k) % 3) {
+        case 0: rawStream(false, oneSend); break;
+        case 1: rawStream(true, twoSends); break;
+        default: netStream(); break;
+      }
+    }
+    ++turn;
+  }
+  state.counters["raw_one_send_kmsg_s"] = Median(oneSend);
+  state.counters["raw_two_sends_kmsg_s"] = Median(twoSends);
+  state.counters["datanet_kmsg_s"] = Median(datanet);
+  state.counters["ratio"] = Median(datanet) / Median(oneSend);
+}
+BENCHMARK(BM_StreamAgainstRaw)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// Fourteen logged-in receivers on raw sockets, counting the bytes they get.
+struct RelayReceivers {
+  std::vector<std::unique_ptr<tsx::net::Link>> links;
+  std::vector<std::atomic<long long>> bytes = std::vector<std::atomic<long long>>(kRelayReceivers);
+  std::atomic<bool> stop{false};
+  std::thread reader;
+
+  bool Start() {
+    tsx::net::Counters counters;
+    for (int i = 0; i < kRelayReceivers; ++i) {
+      auto link = std::make_unique<tsx::net::Link>();
+      link->socket = Connect(kServerPort);
+      const std::string name = "relay" + std::to_string(i);
+      DataNet login{DN_SYSTEM, DN_LOGIN, static_cast<Uint16>(kPassword), Uint32(name.size() + 1), 0,
+                    const_cast<char*>(name.c_str())};
+      int error = 0;
+      if (!link->socket || !tsx::net::WriteDataNet(*link, login, counters, &error)) return false;
+      links.push_back(std::move(link));
+    }
+    reader = std::thread([this] {
+      SDLNet_SocketSet set = SDLNet_AllocSocketSet(kRelayReceivers);
+      for (auto& link : links) SDLNet_TCP_AddSocket(set, link->socket);
+      std::vector<char> buffer(1 << 16);
+      while (!stop) {
+        if (SDLNet_CheckSockets(set, 50) <= 0) continue;
+        for (int i = 0; i < kRelayReceivers; ++i) {
+          if (!SDLNet_SocketReady(links[i]->socket)) continue;
+          const int n = SDLNet_TCP_Recv(links[i]->socket, buffer.data(), int(buffer.size()));
+          if (n > 0) bytes[i] += n;
+        }
+      }
+      SDLNet_FreeSocketSet(set);
+    });
+    return true;
+  }
+  long long Slowest() const {
+    long long least = bytes[0];
+    for (const auto& count : bytes) least = std::min<long long>(least, count);
+    return least;
+  }
+  ~RelayReceivers() {
+    stop = true;
+    if (reader.joinable()) reader.join();
+  }
+};
+
+void BM_RelayToFourteen(benchmark::State& state) {
+  StartAll();
+  INetwork->SetCoreServerCallback(nullptr);
+  RelayReceivers receivers;
+  if (!receivers.Start()) {
+    state.SkipWithError("receivers could not log in");
+    return;
+  }
+  SDL_Delay(500);  // logins, notices and clients lists settle
+  char message[kPayloadSize] = {};
+  std::vector<double> mid, end, drain, sendRate;
+  for (auto _ : state) {
+    const long long base = receivers.Slowest();
+    const int total = kRelayRate * kRelaySeconds;
+    const auto start = Clock::now();
+    for (int i = 0; i < total; ++i) {
+      const auto due = start + std::chrono::microseconds(static_cast<long long>(i) * 1000000 / kRelayRate);
+      while (Clock::now() < due) {
+      }
+      INetwork->SendData(message, kPayloadSize, 0);
+      if (i == total / 2) mid.push_back(i - double(receivers.Slowest() - base) / kMessageSize);
+    }
+    const auto sent = Clock::now();
+    sendRate.push_back(total / std::chrono::duration<double>(sent - start).count());
+    end.push_back(total - double(receivers.Slowest() - base) / kMessageSize);
+    const long long target = base + static_cast<long long>(total) * kMessageSize;
+    while (receivers.Slowest() < target && Clock::now() - sent < std::chrono::seconds(10)) std::this_thread::yield();
+    drain.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+  }
+  state.counters["sent_msg_s"] = Median(sendRate);
+  state.counters["backlog_mid"] = Median(mid);
+  state.counters["backlog_end"] = Median(end);
+  state.counters["drain_ms"] = Median(drain);
+}
+BENCHMARK(BM_RelayToFourteen)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
