@@ -5,9 +5,11 @@
 // the platform layer (bounding a blocking write).
 //
 // Sending builds the wire bytes in the connection's own buffer, so the caller's record
-// and payload are only read, and header and payload leave in one write. Reading never
-// waits: the header comes in one read of a readable socket, the payload in as many reads
-// as it takes, each made only when the socket has bytes waiting.
+// and payload are only read, and header and payload leave in one write (or several
+// DataNets in one, for a server gathering a pass's output). Reading never waits: a read is
+// made only when the socket is readable and takes whatever has arrived, up to 64 KiB, from
+// which complete DataNets are then taken one by one; a DataNet split by the network waits
+// for its rest.
 
 #include "internal/datanet.h"
 
@@ -51,22 +53,38 @@ void StampHeader(Link& link, DataNet& record, std::uint32_t payloadChecksum) {
   record.Crc = HeaderChecksum(record, payloadChecksum);
 }
 
-// Writes the link's wire buffer; 0 or the error number.
-int WriteWire(Link& link, std::size_t total) {
+// Where the wire bytes of a DataNet of that total size go: the end of the outbox, or the
+// link's own buffer.
+std::uint8_t* WireSpace(Link& link, std::size_t total) {
+  if (link.deferWrites) {
+    link.outbox.resize(link.outbox.size() + total);
+    return link.outbox.data() + link.outbox.size() - total;
+  }
+  if (link.wire.size() < total) link.wire.resize(total);
+  return link.wire.data();
+}
+
+// Writes bytes in one write; 0 or the error number.
+int WriteBytes(Link& link, const std::uint8_t* bytes, std::size_t total) {
   if (!link.socket) return kSendHeader;
-  const int written = SDLNet_TCP_Send(link.socket, link.wire.data(), static_cast<int>(total));
+  const int written = SDLNet_TCP_Send(link.socket, bytes, static_cast<int>(total));
   if (written >= static_cast<int>(total)) return 0;
   return written < kHeaderSize ? kSendHeader : kSendPayload;
 }
 
-// Whether the socket has bytes waiting right now.
-bool HasBytesWaiting(Link& link) {
-  if (!link.probe) {
-    link.probe = SDLNet_AllocSocketSet(1);
-    if (!link.probe) return false;
-    SDLNet_TCP_AddSocket(link.probe, link.socket);
-  }
-  return SDLNet_CheckSockets(link.probe, 0) > 0 && SDLNet_SocketReady(link.socket);
+// Sends (or gathers) wire bytes built by WireSpace and counts the DataNet.
+int FinishWrite(Link& link, const DataNet& record, std::size_t total, Counters& counters, int* error) {
+  if (!link.deferWrites && (*error = WriteBytes(link, link.wire.data(), total)) != 0) return 0;
+  *error = 0;
+  CountDataNet(record, counters.outSystem, counters.outUser, counters.outBytes);
+  return record.Size > 0 ? static_cast<int>(record.Size) : kHeaderSize;
+}
+
+// Notes that part of a DataNet has arrived (the first time only).
+void MarkWaiting(Link& link) {
+  if (link.waiting) return;
+  link.waiting = true;
+  link.waitingSince = clock::Ticks();
 }
 
 // Fails the DataNet being read: releases its payload and hands out the header as it stood.
@@ -78,21 +96,41 @@ ReadStep FailRead(Link& link, DataNet* out, int* error, int code) {
   return ReadStep::kFailed;
 }
 
-// Checks a complete DataNet (checksum, token), counts it and hands it out.
+// Checks a complete DataNet with a plain payload (checksum, token), counts and hands it out.
 ReadStep FinishRead(Link& link, Counters& counters, DataNet* out, int* error) {
   DataNet& record = link.incoming;
-  if (record.Size > 0) Scramble(reinterpret_cast<std::uint8_t*>(record.Data), record.Size);
   const std::uint32_t received = record.Crc;
   record.Crc = HeaderChecksum(record, PayloadChecksum(record.Data, record.Size));
   if (record.Crc != received) return FailRead(link, out, error, kRecvBadChecksum);
-  if (!IsExempt(record) && link.receiveSequence.NextToken() != record.Aux)
+  if (link.sequenced && !IsExempt(record) && link.receiveSequence.NextToken() != record.Aux)
     return FailRead(link, out, error, kRecvBadToken);
   CountDataNet(record, counters.inSystem, counters.inUser, counters.inBytes);
   *out = record;
   link.incoming = DataNet{};
   link.inPayload = false;
   link.received = 0;
+  link.waiting = link.inEnd > link.inStart;
+  if (link.waiting) link.waitingSince = clock::Ticks();
   return ReadStep::kDone;
+}
+
+// The error of a connection that ended with that much of a DataNet read.
+int EndedError(const Link& link) {
+  const std::size_t buffered = link.inEnd - link.inStart;
+  if (link.inPayload || buffered >= static_cast<std::size_t>(kHeaderSize)) return kRecvPayloadCut;
+  return buffered > 0 ? kRecvHeaderCut : kRecvClosed;
+}
+
+// Reads more of a payload too large for the inbox straight into its buffer.
+ReadStep ReadLargePayload(Link& link, Counters& counters, DataNet* out, int* error) {
+  const std::uint32_t missing = link.incoming.Size - link.received;
+  const int ask = missing > 0x40000000u ? 0x40000000 : static_cast<int>(missing);
+  const int got = SDLNet_TCP_Recv(link.socket, link.incoming.Data + link.received, ask);
+  if (got <= 0) return FailRead(link, out, error, kRecvPayloadCut);
+  link.received += static_cast<std::uint32_t>(got);
+  if (link.received < link.incoming.Size) return ReadStep::kPending;
+  Scramble(reinterpret_cast<std::uint8_t*>(link.incoming.Data), link.incoming.Size);
+  return FinishRead(link, counters, out, error);
 }
 
 }  // namespace
@@ -211,12 +249,18 @@ Link& Link::operator=(Link&& other) noexcept {
   socket = std::exchange(other.socket, nullptr);
   sendSequence = other.sendSequence;
   receiveSequence = other.receiveSequence;
+  sequenced = std::exchange(other.sequenced, false);
   wire = std::move(other.wire);
+  outbox = std::move(other.outbox);
+  deferWrites = std::exchange(other.deferWrites, false);
+  inbox = std::move(other.inbox);
+  inStart = std::exchange(other.inStart, 0);
+  inEnd = std::exchange(other.inEnd, 0);
   incoming = std::exchange(other.incoming, DataNet{});
   received = std::exchange(other.received, 0u);
   inPayload = std::exchange(other.inPayload, false);
-  payloadSince = other.payloadSince;
-  probe = std::exchange(other.probe, nullptr);
+  waiting = std::exchange(other.waiting, false);
+  waitingSince = other.waitingSince;
   return *this;
 }
 
@@ -224,23 +268,26 @@ Link& Link::operator=(Link&& other) noexcept {
 void Link::SeedSequences(std::uint32_t seed) {
   sendSequence.Seed(seed);
   receiveSequence.Seed(seed);
+  sequenced = true;
 }
 
-// Drops any half-read DataNet, releasing its payload.
+// Drops any half-read DataNet and everything buffered, releasing the payload.
 void Link::DropIncoming() {
   std::free(incoming.Data);
   incoming = DataNet{};
   received = 0;
   inPayload = false;
+  inStart = inEnd = 0;
+  waiting = false;
 }
 
 // Closes the socket and forgets everything.
 void Link::Close() {
   DropIncoming();
-  if (probe) SDLNet_FreeSocketSet(probe);
-  probe = nullptr;
+  outbox.clear();
   if (socket) SDLNet_TCP_Close(socket);
   socket = nullptr;
+  sequenced = false;
 }
 
 // Bounds how long a write to this socket may block (ms).
@@ -250,17 +297,15 @@ bool BoundSendWait(TCPsocket socket, unsigned int milliseconds) {
 
 // Sends a DataNet from the link's own buffer, header and payload in one write.
 int WriteDataNet(Link& link, DataNet& record, Counters& counters, int* error) {
-  const std::uint32_t size = record.Data ? record.Size : 0;
-  const std::size_t total = kHeaderSize + static_cast<std::size_t>(size);
-  if (link.wire.size() < total) link.wire.resize(total);
   const auto* payload = reinterpret_cast<const std::uint8_t*>(record.Data);
-  StampHeader(link, record, PayloadChecksum(payload, size));
-  PutHeader(link.wire.data(), record);
-  Scramble(link.wire.data(), kHeaderSize);
-  if (size > 0) ScrambleCopy(link.wire.data() + kHeaderSize, payload, size);
-  if ((*error = WriteWire(link, total)) != 0) return 0;
-  CountDataNet(record, counters.outSystem, counters.outUser, counters.outBytes);
-  return size > 0 ? static_cast<int>(size) : kHeaderSize;
+  if (!payload) record.Size = 0;
+  const std::size_t total = kHeaderSize + static_cast<std::size_t>(record.Size);
+  StampHeader(link, record, PayloadChecksum(payload, record.Size));
+  std::uint8_t* out = WireSpace(link, total);
+  PutHeader(out, record);
+  Scramble(out, kHeaderSize);
+  if (record.Size > 0) ScrambleCopy(out + kHeaderSize, payload, record.Size);
+  return FinishWrite(link, record, total, counters, error);
 }
 
 // Sends a DataNet whose payload was prepared once for several peers.
@@ -268,50 +313,89 @@ int WritePrepared(Link& link, DataNet& record, const PreparedPayload& payload, C
                   int* error) {
   record.Size = payload.size;
   const std::size_t total = kHeaderSize + static_cast<std::size_t>(payload.size);
-  if (link.wire.size() < total) link.wire.resize(total);
   StampHeader(link, record, payload.checksum);
-  PutHeader(link.wire.data(), record);
-  Scramble(link.wire.data(), kHeaderSize);
-  if (payload.size > 0) std::memcpy(link.wire.data() + kHeaderSize, payload.scrambled.data(), payload.size);
-  if ((*error = WriteWire(link, total)) != 0) return 0;
-  CountDataNet(record, counters.outSystem, counters.outUser, counters.outBytes);
-  return payload.size > 0 ? static_cast<int>(payload.size) : kHeaderSize;
+  std::uint8_t* out = WireSpace(link, total);
+  PutHeader(out, record);
+  Scramble(out, kHeaderSize);
+  if (payload.size > 0) std::memcpy(out + kHeaderSize, payload.scrambled.data(), payload.size);
+  return FinishWrite(link, record, total, counters, error);
 }
 
-// Reads on once the socket is readable, never waiting for bytes that have not arrived.
+// Writes what the outbox gathered in one write.
+int FlushOutbox(Link& link) {
+  if (link.outbox.empty()) return 0;
+  const int error = WriteBytes(link, link.outbox.data(), link.outbox.size());
+  link.outbox.clear();
+  return error;
+}
+
+// Makes one read of a readable socket, then takes the next DataNet.
 ReadStep ReadDataNet(Link& link, std::uint32_t maxPayload, Counters& counters, DataNet* out, int* error) {
   *error = 0;
-  if (!link.inPayload) {
-    std::uint8_t header[kHeaderSize];
-    const int got = SDLNet_TCP_Recv(link.socket, header, kHeaderSize);
-    if (got <= 0) return FailRead(link, out, error, kRecvClosed);
-    if (got < kHeaderSize) {
-      // What arrived, unscrambled, is all the header there is to report.
-      std::memset(header + got, 0, kHeaderSize - static_cast<std::size_t>(got));
+  if (link.inPayload) return ReadLargePayload(link, counters, out, error);
+  if (link.inbox.size() < kInboxSize) link.inbox.resize(kInboxSize);
+  if (link.inStart > 0) {
+    std::memmove(link.inbox.data(), link.inbox.data() + link.inStart, link.inEnd - link.inStart);
+    link.inEnd -= link.inStart;
+    link.inStart = 0;
+  }
+  if (link.inEnd == kInboxSize) return TakeDataNet(link, maxPayload, counters, out, error);
+  const int got = SDLNet_TCP_Recv(link.socket, link.inbox.data() + link.inEnd, static_cast<int>(kInboxSize - link.inEnd));
+  if (got <= 0) {
+    const int code = EndedError(link);
+    if (code != kRecvHeaderCut && link.inEnd - link.inStart >= static_cast<std::size_t>(kHeaderSize)) {
+      std::uint8_t header[kHeaderSize];
+      ScrambleCopy(header, link.inbox.data() + link.inStart, kHeaderSize);
       GetHeader(header, link.incoming);
-      return FailRead(link, out, error, kRecvHeaderCut);
+    } else if (code == kRecvHeaderCut) {
+      // What arrived, unscrambled, is all the header there is to report.
+      std::uint8_t header[kHeaderSize] = {};
+      std::memcpy(header, link.inbox.data() + link.inStart, link.inEnd - link.inStart);
+      GetHeader(header, link.incoming);
     }
-    Scramble(header, kHeaderSize);
-    GetHeader(header, link.incoming);
-    link.incoming.Data = nullptr;
-    if (link.incoming.Size == 0) return FinishRead(link, counters, out, error);
-    if (maxPayload != kNoPayloadLimit && link.incoming.Size > maxPayload)
-      return FailRead(link, out, error, kRecvTooLarge);
-    link.incoming.Data = static_cast<char*>(std::malloc(link.incoming.Size));
+    return FailRead(link, out, error, code);
+  }
+  link.inEnd += static_cast<std::size_t>(got);
+  return TakeDataNet(link, maxPayload, counters, out, error);
+}
+
+// Takes the next complete DataNet from what has been read.
+ReadStep TakeDataNet(Link& link, std::uint32_t maxPayload, Counters& counters, DataNet* out, int* error) {
+  *error = 0;
+  if (link.inPayload) return ReadStep::kPending;
+  const std::size_t buffered = link.inEnd - link.inStart;
+  if (buffered < static_cast<std::size_t>(kHeaderSize)) {
+    if (buffered > 0) MarkWaiting(link);
+    return ReadStep::kPending;
+  }
+  const std::uint8_t* bytes = link.inbox.data() + link.inStart;
+  std::uint8_t header[kHeaderSize];
+  ScrambleCopy(header, bytes, kHeaderSize);
+  GetHeader(header, link.incoming);
+  link.incoming.Data = nullptr;
+  const std::uint32_t size = link.incoming.Size;
+  if (maxPayload != kNoPayloadLimit && size > maxPayload) return FailRead(link, out, error, kRecvTooLarge);
+  if (size > 0 && buffered - kHeaderSize < size && size <= kInboxSize - kHeaderSize) {
+    MarkWaiting(link);  // the rest fits the inbox: wait for it there
+    return ReadStep::kPending;
+  }
+  if (size > 0) {
+    link.incoming.Data = static_cast<char*>(std::malloc(size));
     if (!link.incoming.Data) return FailRead(link, out, error, kRecvNoMemory);
-    link.inPayload = true;
-    link.received = 0;
-    link.payloadSince = clock::Ticks();
   }
-  while (link.received < link.incoming.Size) {
-    if (!HasBytesWaiting(link)) return ReadStep::kPending;
-    const std::uint32_t missing = link.incoming.Size - link.received;
-    const int ask = missing > 0x40000000u ? 0x40000000 : static_cast<int>(missing);
-    const int got = SDLNet_TCP_Recv(link.socket, link.incoming.Data + link.received, ask);
-    if (got <= 0) return FailRead(link, out, error, kRecvPayloadCut);
-    link.received += static_cast<std::uint32_t>(got);
+  if (buffered - kHeaderSize >= size) {
+    if (size > 0) ScrambleCopy(reinterpret_cast<std::uint8_t*>(link.incoming.Data), bytes + kHeaderSize, size);
+    link.inStart += kHeaderSize + size;
+    if (link.inStart == link.inEnd) link.inStart = link.inEnd = 0;
+    return FinishRead(link, counters, out, error);
   }
-  return FinishRead(link, counters, out, error);
+  // Too large for the inbox: what is there goes first, the rest is read straight after it.
+  link.received = static_cast<std::uint32_t>(buffered - kHeaderSize);
+  std::memcpy(link.incoming.Data, bytes + kHeaderSize, link.received);
+  link.inStart = link.inEnd = 0;
+  link.inPayload = true;
+  MarkWaiting(link);
+  return ReadStep::kPending;
 }
 
 // A socket's peer address as a host-order number.

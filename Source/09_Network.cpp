@@ -161,8 +161,8 @@ int SendDataNet(scInternalNetwork& net, int role, Link* link, DataNet* record, c
   return written;
 }
 
-// ReceiveDataNet under the receive lock; logs a failure.
-ReadStep ReceiveDataNet(scInternalNetwork& net, int role, Link* link, DataNet* record, int* errorOut) {
+// Reads (or only takes) one DataNet under the receive lock; logs a failure.
+static ReadStep ReceiveUnderLock(scInternalNetwork& net, int role, Link* link, DataNet* record, int* errorOut, bool read) {
   int error = 0;
   if (errorOut) *errorOut = 0;
   if (!record || !link || !link->socket || role < kClientRole || role > kServerRole) return ReadStep::kFailed;
@@ -170,7 +170,8 @@ ReadStep ReceiveDataNet(scInternalNetwork& net, int role, Link* link, DataNet* r
   {
     ScopedLock lock(net.receiveLock);
     const Uint32 limit = role == kServerRole ? net.maxPayload.load() : kNoPayloadLimit;
-    step = ReadDataNet(*link, limit, role == kServerRole ? net.serverStats : net.clientStats, record, &error);
+    Counters& counters = role == kServerRole ? net.serverStats : net.clientStats;
+    step = read ? ReadDataNet(*link, limit, counters, record, &error) : TakeDataNet(*link, limit, counters, record, &error);
   }
   if (step == ReadStep::kFailed) {
     const bool broken = error == kRecvClosed || error == kRecvNoMemory || error == kRecvPayloadCut;
@@ -178,6 +179,16 @@ ReadStep ReceiveDataNet(scInternalNetwork& net, int role, Link* link, DataNet* r
     if (errorOut) *errorOut = error;
   }
   return step;
+}
+
+// ReceiveDataNet under the receive lock: one read, then the next DataNet.
+ReadStep ReceiveDataNet(scInternalNetwork& net, int role, Link* link, DataNet* record, int* error) {
+  return ReceiveUnderLock(net, role, link, record, error, true);
+}
+
+// The next DataNet already read in whole, under the receive lock.
+ReadStep TakeBufferedDataNet(scInternalNetwork& net, int role, Link* link, DataNet* record, int* error) {
+  return ReceiveUnderLock(net, role, link, record, error, false);
 }
 
 // Joins a thread that has finished its work (its alive flag is down).

@@ -177,15 +177,16 @@ int ClientThread(void* data) {
     OpenThreadLog(net, log, kClientThreadLog, kClientThreadTitle);
     bool stop = false;
     while (!stop && net.clientRunning) {
-      const int ready = SDLNet_CheckSockets(net.clientSet, kSocketWaitMs);
       DataNet record{};
       int error = 0;
-      if (ready < 0) {
-        error = kThreadWaitFailed;
-      } else if (ready == 0 || !SDLNet_SocketReady(net.clientLink.socket)) {
-        continue;
-      } else {
-        const ReadStep step = ReceiveDataNet(net, kClientRole, &net.clientLink, &record);
+      ReadStep step = TakeBufferedDataNet(net, kClientRole, &net.clientLink, &record);
+      if (step == ReadStep::kPending) {
+        const int ready = SDLNet_CheckSockets(net.clientSet, kSocketWaitMs);
+        if (ready < 0) error = kThreadWaitFailed;
+        else if (ready == 0 || !SDLNet_SocketReady(net.clientLink.socket)) continue;
+        else step = ReceiveDataNet(net, kClientRole, &net.clientLink, &record);
+      }
+      if (error == 0) {
         if (step == ReadStep::kPending) continue;
         error = step == ReadStep::kFailed ? kThreadReadFailed : HandleServerDataNet(net, log, record, &stop);
       }

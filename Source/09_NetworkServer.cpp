@@ -74,7 +74,11 @@ struct ServerPass {
   scInternalNetwork& net;
   Tessarix_ILogSystem& log;
   int errorCode = 0;
+  bool moreBuffered = false;  // a client has whole DataNets read but not yet served
 };
+
+// DataNets served from one client in one pass, at most (then the next client's turn).
+constexpr int kBurstPerPass = 64;
 
 // ---- Internal helpers ----------------------------------------------------
 
@@ -149,6 +153,7 @@ void RemoveClient(scInternalNetwork& net, int i, bool kill) {
     DataNet signal{DN_SYSTEM, DN_KILL, 0, 0, 0, nullptr};
     SendDataNet(net, kServerRole, &slot.link, &signal);
   }
+  FlushOutbox(slot.link);  // what was gathered for it (the kill signal last); failures ignored
   const unsigned int handle = SocketHandle(slot.link.socket);
   {
     ScopedLock lock(net.socketLock);
@@ -229,6 +234,7 @@ Uint16 ValidateLogin(scInternalNetwork& net, sPendingLogin& entry, const DataNet
   sClientSlot& slot = net.clients[net.clientCount++];
   slot = sClientSlot{};
   slot.link = std::move(entry.link);
+  slot.link.deferWrites = true;  // its DataNets of a pass leave together at the pass's end
   std::memcpy(slot.name, name, kNameSize);
   slot.IP = entry.IP;
   entry = sPendingLogin{};
@@ -462,29 +468,51 @@ bool HandleClientDataNet(ServerPass& pass, int i, DataNet& record) {
   }
 }
 
-// Serves at most one DataNet of each logged-in client whose socket has bytes.
+// Serves each logged-in client: one read when its socket has bytes, then the whole
+// DataNets read so far, up to a burst per pass. A client whose read fails, or whose
+// DataNet stays incomplete too long, is removed.
 void ServeClients(ServerPass& pass) {
   scInternalNetwork& net = pass.net;
+  pass.moreBuffered = false;
   for (int i = 0; i < net.clientCount; ++i) {
     sClientSlot& slot = net.clients[i];
-    if (!SDLNet_SocketReady(slot.link.socket)) {
-      if (slot.link.inPayload && tsx::clock::Ticks() - slot.link.payloadSince >= kPayloadWaitMs) {
-        NetLog(net, 2, kPayloadTimeout, slot.name, static_cast<int>(kPayloadWaitMs));
-        RemoveClient(net, i--, false);
-      }
-      continue;
-    }
     DataNet record{};
-    const ReadStep step = ReceiveDataNet(net, kServerRole, &slot.link, &record);
-    if (step == ReadStep::kPending) continue;
-    net.lastRecord = record;
-    net.lastRecord.Data = nullptr;
-    if (step == ReadStep::kFailed) {
-      RemoveClient(net, i--, false);
+    ReadStep step = SDLNet_SocketReady(slot.link.socket) ? ReceiveDataNet(net, kServerRole, &slot.link, &record)
+                                                          : TakeBufferedDataNet(net, kServerRole, &slot.link, &record);
+    bool removed = false;
+    for (int served = 0; step == ReadStep::kDone; ++served) {
+      net.lastRecord = record;
+      net.lastRecord.Data = nullptr;
+      removed = !HandleClientDataNet(pass, i, record);
+      std::free(record.Data);
+      if (removed || net.stopServer) break;
+      if (served + 1 == kBurstPerPass) {
+        pass.moreBuffered = true;
+        break;
+      }
+      step = TakeBufferedDataNet(net, kServerRole, &slot.link, &record);
+    }
+    if (removed) {
+      --i;
       continue;
     }
-    if (!HandleClientDataNet(pass, i, record)) --i;
-    std::free(record.Data);
+    if (step == ReadStep::kFailed) {
+      net.lastRecord = record;
+      RemoveClient(net, i--, false);
+    } else if (step == ReadStep::kPending && slot.link.StalledFor(tsx::clock::Ticks(), kPayloadWaitMs)) {
+      NetLog(net, 2, kPayloadTimeout, slot.name, static_cast<int>(kPayloadWaitMs));
+      RemoveClient(net, i--, false);
+    }
+  }
+}
+
+// Writes what each client's pass gathered; a client that cannot take it is removed.
+void FlushClients(scInternalNetwork& net) {
+  for (int i = 0; i < net.clientCount; ++i) {
+    sClientSlot& slot = net.clients[i];
+    if (FlushOutbox(slot.link) == 0) continue;
+    NetLog(net, 0, kSendToFailed, slot.name);
+    RemoveClient(net, i--, false);
   }
 }
 
@@ -519,7 +547,7 @@ int ServerThread(void* data) {
     net.lastRecord = DataNet{};
     net.lastPing = tsx::clock::Ticks();
     while (!net.stopServer && net.serverRunning) {
-      const int ready = SDLNet_CheckSockets(net.serverSet, kSocketWaitMs);
+      const int ready = SDLNet_CheckSockets(net.serverSet, pass.moreBuffered ? 0 : kSocketWaitMs);
       if (ready < 0) {
         pass.errorCode = kSocketWaitFailed;
         break;
@@ -528,6 +556,7 @@ int ServerThread(void* data) {
       if (ready > 0 && SDLNet_SocketReady(net.listener)) AcceptConnection(net);
       ServePendingLogins(net);
       ServeClients(pass);
+      FlushClients(net);
       if (net.socketSetBroken) {
         pass.errorCode = kSocketWaitFailed;
         break;

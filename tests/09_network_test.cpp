@@ -77,7 +77,7 @@ class WireTest : public ::testing::Test {
   net::ReadStep ReadOne(DataNet* out, int* error, Uint32 limit = net::kNoPayloadLimit) {
     SDLNet_SocketSet set = SDLNet_AllocSocketSet(1);
     SDLNet_TCP_AddSocket(set, receiver_.socket);
-    net::ReadStep step = net::ReadStep::kPending;
+    net::ReadStep step = net::TakeDataNet(receiver_, limit, counters_, out, error);
     const Uint32 start = SDL_GetTicks();
     while (step == net::ReadStep::kPending && SDL_GetTicks() - start < 2000) {
       if (SDLNet_CheckSockets(set, 100) > 0) step = net::ReadDataNet(receiver_, limit, counters_, out, error);
@@ -184,6 +184,28 @@ TEST_F(WireTest, ReaderTakesWhatASenderWrites) {
   EXPECT_EQ(got.Cmd, DN_PING);
 }
 
+TEST_F(WireTest, DataNetSplitByTheNetworkWaitsForItsRest) {
+  net::SequenceGenerator sequence;
+  sequence.Seed(3);
+  receiver_.SeedSequences(3);
+  const std::string bytes = Wire({DN_USER, DN_DATA_FLAG0, 0, 0, 0, nullptr}, "split", &sequence);
+  DataNet got{};
+  int error = 0;
+  for (std::size_t cut : {std::size_t(5), std::size_t(14)}) {
+    SCOPED_TRACE(cut);
+    ASSERT_EQ(SDLNet_TCP_Send(sender_.socket, bytes.data(), int(cut)), int(cut));
+    ASSERT_TRUE(WaitFor([&] {
+      return net::ReadDataNet(receiver_, 0, counters_, &got, &error) == net::ReadStep::kPending && receiver_.waiting;
+    }));
+    ASSERT_EQ(SDLNet_TCP_Send(sender_.socket, bytes.data() + cut, int(bytes.size() - cut)), int(bytes.size() - cut));
+    ASSERT_EQ(ReadOne(&got, &error), net::ReadStep::kDone) << error;
+    EXPECT_EQ(std::string(got.Data, got.Size), "split");
+    std::free(got.Data);
+    sequence.Seed(3);
+    receiver_.SeedSequences(3);
+  }
+}
+
 // A way of damaging what the receiver gets, and the error it must answer with.
 struct DamageCase {
   const char* name;
@@ -216,7 +238,7 @@ TEST_F(WireTest, ReaderRefusesDamagedDataNetsAndKeepsNothing) {
   const DamageCase cases[] = {
       {"changed payload byte", ChangedPayloadByte, net::kRecvBadChecksum, 0},
       {"replayed DataNet", Replayed, net::kRecvBadToken, 0},
-      {"header cut short", CutHeader, net::kRecvHeaderCut, 0},
+      {"header cut short by a close", CutHeader, net::kRecvHeaderCut, 0},
       {"payload cut by a close", CutPayload, net::kRecvPayloadCut, 0},
       {"payload above the limit", TooLarge, net::kRecvTooLarge, 99},
       {"closed at once", Nothing, net::kRecvClosed, 0},
@@ -232,7 +254,8 @@ TEST_F(WireTest, ReaderRefusesDamagedDataNetsAndKeepsNothing) {
     if (!bytes.empty()) {
       ASSERT_EQ(SDLNet_TCP_Send(sender_.socket, bytes.data(), int(bytes.size())), int(bytes.size()));
     }
-    if (test.error == net::kRecvPayloadCut || test.error == net::kRecvClosed) sender_.Close();
+    if (test.error == net::kRecvPayloadCut || test.error == net::kRecvClosed || test.error == net::kRecvHeaderCut)
+      sender_.Close();
     DataNet got{};
     int error = 0;
     net::ReadStep step = ReadOne(&got, &error, test.limit);
@@ -329,6 +352,7 @@ TEST_F(NetworkTest, LoginIsAnsweredForEveryReason) {
     SCOPED_TRACE(test.name);
     NetPeer peer(port_);
     ASSERT_TRUE(peer.Connected());
+    peer.link.sendSequence.Seed(12345);  // no sequence is agreed before login: any token
     ASSERT_TRUE(peer.Send(DN_SYSTEM, test.cmd, test.payload.data(), Uint32(test.payload.size()),
                           static_cast<Uint16>(test.password)));
     DataNet reply{};
@@ -659,9 +683,11 @@ void SendGarbage(Uint16 port, ManualClock& clock) {
   clock.Advance(net::kLoginWaitMs);
   EXPECT_TRUE(peer.ClosedByServer());
 }
-void SendHalfAHeader(Uint16 port, ManualClock&) {
+void SendHalfAHeader(Uint16 port, ManualClock& clock) {
   NetPeer peer(port);
   peer.SendRaw(HeaderClaiming(DN_LOGIN, 4, nullptr).data(), 6);
+  EXPECT_FALSE(peer.ClosedByServer(300));  // the rest may still come...
+  clock.Advance(net::kLoginWaitMs);        // ...until the time to log in is up
   EXPECT_TRUE(peer.ClosedByServer());
 }
 void ClaimHugeLogin(Uint16 port, ManualClock&) {

@@ -87,19 +87,30 @@ void PreparePayload(PreparedPayload& prepared, const void* payload, std::uint32_
 
 // ---- One end of a connection ----------------------------------------------------
 
-// A socket with its sequence pair, the buffer its DataNets are built in and the DataNet
-// being read from it.
+inline constexpr std::size_t kInboxSize = 64 * 1024;  // bytes taken from the socket per read
+
+// A socket with its sequence pair, the buffers its DataNets are built and read in, and the
+// state of the DataNet being read.
 struct Link {
   TCPsocket socket = nullptr;
   SequenceGenerator sendSequence, receiveSequence;
-  std::vector<std::uint8_t> wire;  // wire bytes of the DataNet being sent
+  bool sequenced = false;          // seeded at login; tokens are checked from then on
 
-  // Reading: the header is in `incoming`; `received` payload bytes have arrived.
+  // Writing: DataNets are built in `wire` and written at once, or, when `deferWrites` is
+  // set, gathered in `outbox` until FlushOutbox.
+  std::vector<std::uint8_t> wire;
+  std::vector<std::uint8_t> outbox;
+  bool deferWrites = false;
+
+  // Reading: bytes read and not yet taken are inbox[inStart, inEnd). A payload too large
+  // for the inbox is read straight into `incoming.Data` (`inPayload`, `received` bytes).
+  std::vector<std::uint8_t> inbox;
+  std::size_t inStart = 0, inEnd = 0;
   DataNet incoming{};
   std::uint32_t received = 0;
   bool inPayload = false;
-  Uint32 payloadSince = 0;            // clock time the header arrived
-  SDLNet_SocketSet probe = nullptr;   // this socket alone, to test for more payload
+  bool waiting = false;            // part of a DataNet has arrived, not all of it
+  Uint32 waitingSince = 0;         // clock time the first part arrived
 
   Link() = default;
   ~Link();
@@ -110,29 +121,37 @@ struct Link {
 
   // Seeds both generators (the login seed of this connection).
   void SeedSequences(std::uint32_t seed);
-  // Drops any half-read DataNet, releasing its payload.
+  // Drops any half-read DataNet and everything buffered, releasing the payload.
   void DropIncoming();
   // Closes the socket and forgets everything.
   void Close();
+  // Whether part of a DataNet has waited for the rest at least that long.
+  bool StalledFor(Uint32 now, Uint32 milliseconds) const { return waiting && now - waitingSince >= milliseconds; }
 };
 
 // Bounds how long a write to this socket may block (ms); false when it cannot be set.
 bool BoundSendWait(TCPsocket socket, unsigned int milliseconds);
 
 // Sends a DataNet: gives Aux its token (unless exempt) and Crc its checksum, and writes
-// header and payload in one write from the link's own buffer; the record's payload is
-// only read. Returns the payload bytes written (12 without payload), or 0 with *error set.
+// header and payload in one write from the link's own buffer (or adds them to its outbox);
+// the record's payload is only read. Returns the payload bytes written (12 without
+// payload), or 0 with *error set.
 int WriteDataNet(Link& link, DataNet& record, Counters& counters, int* error);
 // The same with a payload prepared once for several peers (record.Size must match).
 int WritePrepared(Link& link, DataNet& record, const PreparedPayload& payload, Counters& counters,
                   int* error);
+// Writes what the outbox gathered in one write; 0 or the send error.
+int FlushOutbox(Link& link);
 
 enum class ReadStep { kPending, kDone, kFailed };
-// Reads on once the socket is readable: the header in one read, then as much of the
-// payload as has arrived, never waiting. kDone hands the DataNet (payload allocated with
-// malloc, the caller's) to *out; kFailed sets *error, *out holds the header as it stood,
-// and nothing stays allocated. A payload above maxPayload (0: no limit) fails.
+// Makes one read of a readable socket, then takes the next DataNet as TakeDataNet does.
+// Never waits for bytes that have not arrived.
 ReadStep ReadDataNet(Link& link, std::uint32_t maxPayload, Counters& counters, DataNet* out, int* error);
+// Takes the next complete DataNet from what has been read, without reading. kDone hands it
+// over (payload allocated with malloc, the caller's); kPending: not all of it is there;
+// kFailed sets *error, *out holds the header as it stood, nothing stays allocated. A
+// payload above maxPayload (0: no limit) fails.
+ReadStep TakeDataNet(Link& link, std::uint32_t maxPayload, Counters& counters, DataNet* out, int* error);
 
 // A socket's peer address as a host-order number (first octet in the high byte); 0 if none.
 Uint32 PeerAddress(TCPsocket socket);

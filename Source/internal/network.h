@@ -141,7 +141,10 @@ namespace tsx::net {
 // A prepared payload (server relays) is written in place of the record's own.
 int SendDataNet(scInternalNetwork& net, int role, Link* link, DataNet* record,
                 const PreparedPayload* prepared = nullptr);
+// ReceiveDataNet makes one read of the (readable) socket first; TakeBufferedDataNet only
+// takes a DataNet that an earlier read brought in whole.
 ReadStep ReceiveDataNet(scInternalNetwork& net, int role, Link* link, DataNet* record, int* error = nullptr);
+ReadStep TakeBufferedDataNet(scInternalNetwork& net, int role, Link* link, DataNet* record, int* error = nullptr);
 
 // Writes the one-line dump of a DataNet record to the network log.
 void DumpDataNet(scInternalNetwork& net, const DataNet& record);

@@ -57,12 +57,15 @@ bool NetPeer::Receive(DataNet* header, std::string* payload, Uint32 timeoutMs) {
   if (!link.socket) return false;
   const Uint32 start = SDL_GetTicks();
   for (;;) {
-    const Uint32 spent = SDL_GetTicks() - start;
-    if (spent >= timeoutMs) return false;
-    if (SDLNet_CheckSockets(set_, timeoutMs - spent) <= 0 || !SDLNet_SocketReady(link.socket)) continue;
     DataNet record{};
-    const tsx::net::ReadStep step = tsx::net::ReadDataNet(link, tsx::net::kNoPayloadLimit, counters, &record, &lastError);
-    if (step == tsx::net::ReadStep::kPending) continue;
+    tsx::net::ReadStep step = tsx::net::TakeDataNet(link, tsx::net::kNoPayloadLimit, counters, &record, &lastError);
+    if (step == tsx::net::ReadStep::kPending) {
+      const Uint32 spent = SDL_GetTicks() - start;
+      if (spent >= timeoutMs) return false;
+      if (SDLNet_CheckSockets(set_, timeoutMs - spent) <= 0 || !SDLNet_SocketReady(link.socket)) continue;
+      step = tsx::net::ReadDataNet(link, tsx::net::kNoPayloadLimit, counters, &record, &lastError);
+      if (step == tsx::net::ReadStep::kPending) continue;
+    }
     *header = record;
     header->Data = nullptr;
     if (payload) payload->assign(record.Data ? record.Data : "", record.Data ? record.Size : 0);
