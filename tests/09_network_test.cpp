@@ -532,6 +532,23 @@ TEST_F(NetworkTest, SendDataTakesReadOnlyBytesAndReceiveDataHandsPayloadsOver) {
   EXPECT_EQ(strangerPointer, stranger);
   INetwork->FreeData(data);
   EXPECT_EQ(data, nullptr);
+
+  // User data without payload would cost every receiving client its connection: not passed on.
+  ASSERT_TRUE(bob.Send(DN_USER, DN_DATA_FLAG0, nullptr, 0));
+  ASSERT_TRUE(bob.Send(DN_USER, DN_DATA_FLAG0, "still here", 10));
+  std::string payload2;
+  ASSERT_TRUE(ReceiveOnClient(DN_DATA, &payload2));
+  EXPECT_EQ(payload2, "still here");
+  EXPECT_EQ(INetwork->IsClient(), 1);
+}
+
+TEST_F(NetworkTest, EngineQuitStopsBothRolesLeftRunning) {
+  StartServer();
+  ASSERT_EQ(INetwork->ConnectTo("127.0.0.1", port_, "ana", kPassword), 1);
+  Tessarix.Quit();  // the game forgot INetwork->Quit()
+  EXPECT_EQ(INetwork, nullptr);
+  NetPeer late(port_);
+  EXPECT_FALSE(late.Connected());
 }
 
 TEST_F(NetworkTest, QueueHoldsThirtyTwoInOrderAndDropsTheRest) {
@@ -645,13 +662,22 @@ TEST_F(NetworkTest, ClientsListStaysWholeWithBothRolesInOneProcess) {
   const std::set<std::string> names = {"ana", "bob", "carl", "dora", "emil", "fay"};
   for (const std::string& name : names)
     if (name != "ana") LoggedInPeer(name.c_str());
-  for (int round = 0; round < 40; ++round) {
-    ASSERT_EQ(INetwork->QueryClientsInfo(), 1);
-    sClientInfo* clients = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return INetwork->GetClientsInfo(&clients) == 6; }));
-    for (int i = 0; i < 6; ++i) {
-      EXPECT_EQ(names.count(clients[i].szName), 1u) << clients[i].szName;
-      EXPECT_EQ(clients[i].IP, 0x7F000001u);
+  sClientInfo* clients = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    INetwork->QueryClientsInfo();
+    SDL_Delay(20);
+    return INetwork->GetClientsInfo(&clients) == 6;
+  }));
+  // Lists keep arriving while the server builds and sends the next ones: every read is whole.
+  for (int round = 0; round < 20; ++round) {
+    for (int query = 0; query < 4; ++query) ASSERT_EQ(INetwork->QueryClientsInfo(), 1);
+    for (int read = 0; read < 10; ++read) {
+      ASSERT_EQ(INetwork->GetClientsInfo(&clients), 6);
+      for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(names.count(clients[i].szName), 1u) << clients[i].szName;
+        EXPECT_EQ(clients[i].IP, 0x7F000001u);
+      }
+      SDL_Delay(1);
     }
     DrainClient();
   }
