@@ -809,7 +809,8 @@ constexpr char kChildVariable[] = "TSX_NET_CHILD";
 // Starts this test program again as a client child: port, own name, the other's name.
 pid_t SpawnClient(Uint16 port, const char* name, const char* other) {
   const std::string setting = std::string(kChildVariable) + "=" + std::to_string(port) + " " + name + " " + other;
-  std::vector<std::string> environment = {setting, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+  std::vector<std::string> environment = {setting};  // and everything this program was given
+  for (char** entry = environ; *entry; ++entry) environment.push_back(*entry);
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(&entry[0]);
   envp.push_back(nullptr);
