@@ -61,11 +61,13 @@ void CreateLocks(scInternalNetwork& net) {
   net.sendLock = SDL_CreateMutex();
   net.receiveLock = SDL_CreateMutex();
   net.clientsInfoLock = SDL_CreateMutex();
+  net.logLock = SDL_CreateMutex();
 }
 
 // Destroys the five locks.
 void DestroyLocks(scInternalNetwork& net) {
-  for (SDL_mutex** lock : {&net.queueLock, &net.socketLock, &net.sendLock, &net.receiveLock, &net.clientsInfoLock}) {
+  for (SDL_mutex** lock :
+       {&net.queueLock, &net.socketLock, &net.sendLock, &net.receiveLock, &net.clientsInfoLock, &net.logLock}) {
     if (*lock) SDL_DestroyMutex(*lock);
     *lock = nullptr;
   }
@@ -118,19 +120,34 @@ void SnapshotCounters(scInternalNetwork& net, Counters& client, Counters& server
 
 namespace tsx::net {
 
+// Formats a message and writes it to a log under the log lock.
+static void WriteLine(scInternalNetwork& net, Tessarix_ILogSystem& log, char level, const char* format, va_list values) {
+  char line[1024];
+  std::vsnprintf(line, sizeof(line), format, values);
+  ScopedLock lock(net.logLock);
+  log.Msg(level, "%s", line);
+}
+
 // Writes to the network log when it is open.
 void NetLog(scInternalNetwork& net, char level, const char* format, ...) {
   if (!net.log) return;
-  char line[1024];
   va_list values;
   va_start(values, format);
-  std::vsnprintf(line, sizeof(line), format, values);
+  WriteLine(net, *net.log, level, format, values);
   va_end(values);
-  net.log->Msg(level, "%s", line);
+}
+
+// Writes to the main log.
+void MainLog(scInternalNetwork& net, char level, const char* format, ...) {
+  va_list values;
+  va_start(values, format);
+  WriteLine(net, ILogSystem, level, format, values);
+  va_end(values);
 }
 
 // Starts a thread log with the network log's mode, detail level 2 and time stamps.
 void OpenThreadLog(scInternalNetwork& net, Tessarix_ILogSystem& log, const char* fileName, const char* title) {
+  ScopedLock lock(net.logLock);  // the banner reads the C library's shared time buffers
   log.Init(fileName, net.logMode, kNetworkLogDetail, title, nullptr, nullptr, nullptr);
   log.ShowTime(1);
 }
@@ -155,8 +172,8 @@ int SendDataNet(scInternalNetwork& net, int role, Link* link, DataNet* record, c
                        : WriteDataNet(*link, *record, counters, &error);
   }
   if (written == 0) {
-    if (role == kServerRole) ILogSystem.Msg(2, kSendFailedServer, record->Type, record->Cmd, error, SDL_GetError());
-    else ILogSystem.Msg(2, kSendFailedClient, record->Type, record->Cmd, error, SDL_GetError(), net.userName);
+    if (role == kServerRole) MainLog(net, 2, kSendFailedServer, record->Type, record->Cmd, error, SDL_GetError());
+    else MainLog(net, 2, kSendFailedClient, record->Type, record->Cmd, error, SDL_GetError(), net.userName);
   }
   return written;
 }
@@ -175,7 +192,7 @@ static ReadStep ReceiveUnderLock(scInternalNetwork& net, int role, Link* link, D
   }
   if (step == ReadStep::kFailed) {
     const bool broken = error == kRecvClosed || error == kRecvNoMemory || error == kRecvPayloadCut;
-    ILogSystem.Msg(2, kReceiveFailed, record->Type, record->Cmd, error, broken ? kConnectionFailed : kHackingAttack);
+    MainLog(net, 2, kReceiveFailed, record->Type, record->Cmd, error, broken ? kConnectionFailed : kHackingAttack);
     if (errorOut) *errorOut = error;
   }
   return step;
@@ -220,14 +237,14 @@ Tessarix_INetwork::~Tessarix_INetwork() {
 unsigned char Tessarix_INetwork::Init(char logMode) {
   scInternalNetwork& net = *IInternal;
   if (!EngineStarted()) {
-    ILogSystem.Msg(2, "%s", kInitNotEngine);
+    MainLog(net, 2, "%s", kInitNotEngine);
     return 0;
   }
   if (net.initialised) {
-    ILogSystem.Msg(2, "%s", kInitTwice);
+    MainLog(net, 2, "%s", kInitTwice);
     return 0;
   }
-  if (SDLNet_Init() != 0) ILogSystem.Msg(2, kInitSocketLayer, SDL_GetError());
+  if (SDLNet_Init() != 0) MainLog(net, 2, kInitSocketLayer, SDL_GetError());
   else net.initialised = 1;
   net.logMode = logMode;
   CreateLocks(net);
@@ -249,7 +266,7 @@ unsigned char Tessarix_INetwork::Init(char logMode) {
 void Tessarix_INetwork::Quit() {
   scInternalNetwork& net = *IInternal;
   if (!net.initialised) {
-    ILogSystem.Msg(2, "%s", kQuitNotInit);
+    MainLog(net, 2, "%s", kQuitNotInit);
     return;
   }
   if (net.clientRunning || net.clientThreadAlive) {

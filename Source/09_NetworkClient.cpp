@@ -211,19 +211,19 @@ int ClientThread(void* data) {
 }
 
 // Tries to open the connection for up to ten seconds; Escape cancels. Null when none.
-TCPsocket OpenConnection(IPaddress& address, bool* cancelled) {
+TCPsocket OpenConnection(scInternalNetwork& net, IPaddress& address, bool* cancelled) {
   const Uint32 start = tsx::clock::Ticks();
   while (tsx::clock::Ticks() - start < kConnectWaitMs) {
     TCPsocket socket = SDLNet_TCP_Open(&address);
     if (socket) {
-      ILogSystem.Msg(2, "%s", kConnected);
+      MainLog(net, 2, "%s", kConnected);
       return socket;
     }
-    ILogSystem.Msg(2, ".");
+    MainLog(net, 2, ".");
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
-        ILogSystem.Msg(2, "%s", kCancelled);
+        MainLog(net, 2, "%s", kCancelled);
         *cancelled = true;
         return nullptr;
       }
@@ -285,7 +285,7 @@ unsigned char FailConnect(scInternalNetwork& net, int error, const char* text, U
     NetLog(net, 2, "%s", kClientClosed);
   }
   if (error != kErrCancelled) {
-    ILogSystem.Msg(2, kConnectFailed, Octet(server, 0), Octet(server, 1), Octet(server, 2), Octet(server, 3), port,
+    MainLog(net, 2, kConnectFailed, Octet(server, 0), Octet(server, 1), Octet(server, 2), Octet(server, 3), port,
                    name ? name : "(null)", 0, error, text);
   }
   CloseConnection(net);
@@ -328,7 +328,7 @@ unsigned char Tessarix_INetwork::ConnectTo(const char* host, unsigned short port
   if (net.clientThread) return 0;
   const int argumentError = CheckConnectArguments(net, host, port, name);
   if (argumentError != -2) {
-    ILogSystem.Msg(2, kConnectFailed, 0, 0, 0, 0, port, name ? name : "(null)", 0, argumentError,
+    MainLog(net, 2, kConnectFailed, 0, 0, 0, 0, port, name ? name : "(null)", 0, argumentError,
                    ConnectErrorText(argumentError, name != nullptr));
     return 0;
   }
@@ -346,10 +346,10 @@ unsigned char Tessarix_INetwork::ConnectTo(const char* host, unsigned short port
   }
   if (!resolved) return FailConnect(net, kErrResolve, kResolveText, 0, port, name);
   const Uint32 server = HostOrder(address);
-  ILogSystem.Msg(2, kConnecting, Octet(server, 0), Octet(server, 1), Octet(server, 2), Octet(server, 3), port, name, 0);
+  MainLog(net, 2, kConnecting, Octet(server, 0), Octet(server, 1), Octet(server, 2), Octet(server, 3), port, name, 0);
   bool cancelled = false;
-  TCPsocket socket = OpenConnection(address, &cancelled);
-  ILogSystem.Msg(2, "\n");
+  TCPsocket socket = OpenConnection(net, address, &cancelled);
+  MainLog(net, 2, "\n");
   if (cancelled) return FailConnect(net, kErrCancelled, nullptr, server, port, name);
   if (!socket) return FailConnect(net, kErrConnect, SDL_GetError(), server, port, name);
   net.clientLink.socket = socket;
@@ -394,13 +394,13 @@ unsigned char Tessarix_INetwork::SendData(const char* data, int size, char flag)
   scInternalNetwork& net = *IInternal;
   if (!net.clientThreadAlive) return 0;
   if (!data || size < 1) {
-    ILogSystem.Msg(2, kSendDataFailed, size);
+    MainLog(net, 2, kSendDataFailed, size);
     return 0;
   }
   DataNet record{DN_USER, flag == 1 ? DN_DATA_FLAG1 : DN_DATA_FLAG0, 0, static_cast<Uint32>(size), 0,
                  const_cast<char*>(data)};
   if (SendDataNet(net, kClientRole, &net.clientLink, &record) != size) {
-    ILogSystem.Msg(2, kSendDataFailed, size);
+    MainLog(net, 2, kSendDataFailed, size);
     return 0;
   }
   return 1;

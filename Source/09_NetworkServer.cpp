@@ -109,7 +109,7 @@ void UpdateSocketSet(scInternalNetwork& net) {
   for (const sPendingLogin& entry : net.pending) pending += entry.link.socket ? 1 : 0;
   net.serverSet = SDLNet_AllocSocketSet(net.clientCount + pending + 1);
   if (!net.serverSet) {
-    ILogSystem.Msg(2, kSocketSetFailed, SDL_GetError());
+    MainLog(net, 2, kSocketSetFailed, SDL_GetError());
     net.socketSetBroken = true;
     return;
   }
@@ -177,13 +177,16 @@ void ClosePending(scInternalNetwork& net, sPendingLogin& entry) {
   UpdateSocketSet(net);
 }
 
-// The failed-login record of an address (a new or the oldest one when unknown).
+// Whether one clock time came before another (the millisecond clock wraps).
+bool Earlier(Uint32 first, Uint32 second) { return static_cast<Sint32>(first - second) < 0; }
+
+// The failed-login record of an address: its own, else a free one, else the oldest.
 sLoginFailures& FailuresOf(scInternalNetwork& net, Uint32 address) {
   sLoginFailures* oldest = &net.failures[0];
   for (sLoginFailures& entry : net.failures) {
     if (entry.count > 0 && entry.IP == address) return entry;
     if (entry.count == 0) oldest = &entry;
-    else if (oldest->count > 0 && entry.windowStart - oldest->windowStart > 0x80000000u) oldest = &entry;
+    else if (oldest->count > 0 && Earlier(entry.windowStart, oldest->windowStart)) oldest = &entry;
   }
   *oldest = sLoginFailures{address, 0, tsx::clock::Ticks()};
   return *oldest;
@@ -576,7 +579,7 @@ int ServerThread(void* data) {
 // Writes the failure message of CreateServer and releases what it had opened.
 unsigned char FailCreateServer(scInternalNetwork& net, unsigned short port, unsigned char wait, int error,
                                const char* text) {
-  ILogSystem.Msg(2, kCreateFailed, port, 0, wait, error, text);
+  MainLog(net, 2, kCreateFailed, port, 0, wait, error, text);
   ScopedLock lock(net.socketLock);
   if (net.serverSet) SDLNet_FreeSocketSet(net.serverSet);
   net.serverSet = nullptr;

@@ -93,6 +93,7 @@ struct scInternalNetwork {
   SDL_mutex* sendLock = nullptr;
   SDL_mutex* receiveLock = nullptr;
   SDL_mutex* clientsInfoLock = nullptr;
+  SDL_mutex* logLock = nullptr;  // one writer at a time on the log objects the threads share
 
   // Statistics (client role, server role) and the queue counters.
   tsx::net::Counters clientStats, serverStats;
@@ -149,8 +150,13 @@ ReadStep TakeBufferedDataNet(scInternalNetwork& net, int role, Link* link, DataN
 // Writes the one-line dump of a DataNet record to the network log.
 void DumpDataNet(scInternalNetwork& net, const DataNet& record);
 
-// Writes to the network log when it is open.
+// Writes to the network log when it is open / to the main log, one writer at a time.
 void NetLog(scInternalNetwork& net, char level, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 3, 4)))
+#endif
+    ;
+void MainLog(scInternalNetwork& net, char level, const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 3, 4)))
 #endif
