@@ -78,7 +78,7 @@ struct ServerPass {
 };
 
 // DataNets served from one client in one pass, at most (then the next client's turn).
-constexpr int kBurstPerPass = 64;
+constexpr int kBurstPerPass = 1024;
 
 // ---- Internal helpers ----------------------------------------------------
 
@@ -122,12 +122,14 @@ void UpdateSocketSet(scInternalNetwork& net) {
 // Sends one record to client `only`, or to every client but `except` (kEveryone: none
 // excluded); the payload is prepared once for all of them.
 void SendToClients(scInternalNetwork& net, const DataNet& record, int except, int only = kEveryone) {
-  PreparePayload(net.relay, record.Data, record.Data ? record.Size : 0);
+  bool prepared = false;
   const int first = only == kEveryone ? 0 : only;
   const int last = only == kEveryone ? net.clientCount : only + 1;
   for (int i = first; i < last && i < net.clientCount; ++i) {
     sClientSlot& slot = net.clients[i];
     if (i == except || !slot.link.socket) continue;
+    if (!prepared) PreparePayload(net.relay, record.Data, record.Data ? record.Size : 0);
+    prepared = true;
     DataNet copy = record;
     if (SendDataNet(net, kServerRole, &slot.link, &copy, &net.relay) == 0) {
       NetLog(net, 0, kSendToFailed, slot.name);

@@ -8,12 +8,13 @@
 //                            peer reads it); and the
 //                            same through the interface (SendData, then ReceiveData polled
 //                            until the client thread has queued the answer). Medians in µs,
-//                            "ratio" = DataNet / raw (the target is at most 1.5) and
-//                            "ratio_interface" = interface / raw.
+//                            and over turns "ratio" = DataNet / raw (the target is at most
+//                            1.5) and "ratio_interface" = interface / raw.
 //   BM_StreamAgainstRaw      2,000 messages one way: raw in one send each, raw in two sends
 //                            each (header, payload), and as DataNets until the server has
 //                            read them all, in turn; medians in k messages/s and "ratio",
-//                            DataNet / raw one-send rate: the target is at least 0.9.
+//                            the median over turns of DataNet / raw one-send rate: the
+//                            target is at least 0.9.
 //   BM_RelayToFourteen       one client sends 10,000 DataNets a second for a second; the
 //                            server relays each to 14 other clients (raw sockets that count
 //                            bytes). "backlog_mid" and "backlog_end" are the messages the
@@ -52,6 +53,9 @@ constexpr int kStreamMessages = 2000;
 constexpr int kRelayReceivers = 14;
 constexpr int kRelayRate = 10000;  // messages a second
 constexpr int kRelaySeconds = 1;
+
+// How often the end of a stream is looked for (the same for both sides).
+constexpr std::chrono::microseconds kPollPause(50);
 
 using Clock = std::chrono::steady_clock;
 using Micro = std::chrono::duration<double, std::micro>;
@@ -160,6 +164,12 @@ struct ProtocolPeer {
   tsx::net::Counters counters;
   SDLNet_SocketSet set = nullptr;
 
+  ~ProtocolPeer() {
+    if (set) SDLNet_FreeSocketSet(set);
+    link.Close();
+    SDL_Delay(300);  // the server notices and drops it
+  }
+
   bool Start(const char* name) {
     link.socket = Connect(kServerPort);
     if (!link.socket) return false;
@@ -204,17 +214,16 @@ struct ProtocolPeer {
 void BM_RoundTripAgainstRaw(benchmark::State& state) {
   RawPeers& raw = StartAll();
   INetwork->SetCoreServerCallback(EchoToSender);
-  static ProtocolPeer* peer = nullptr;
-  if (!peer) {
-    peer = new ProtocolPeer;
-    if (!peer->Start("peer")) {
-      state.SkipWithError("the peer could not log in");
-      return;
-    }
+  // The peer leaves at the end (closing its socket), so later benchmarks relay to nobody.
+  auto peer = std::make_unique<ProtocolPeer>();
+  if (!peer->Start("peer")) {
+    state.SkipWithError("the peer could not log in");
+    return;
   }
   char message[kMessageSize] = {};
   char answer[kMessageSize];
   std::vector<double> rawTimes, peerTimes, netTimes;
+  std::vector<double> ratios, interfaceRatios;  // turn by turn, against that turn's raw trip
   auto peerTrip = [&] {
     const auto start = Clock::now();
     peer->RoundTrip(message, kPayloadSize);
@@ -247,14 +256,16 @@ void BM_RoundTripAgainstRaw(benchmark::State& state) {
         default: netTrip(); break;
       }
     }
+    ratios.push_back(peerTimes.back() / rawTimes.back());
+    interfaceRatios.push_back(netTimes.back() / rawTimes.back());
     ++turn;
   }
   INetwork->SetCoreServerCallback(nullptr);
   state.counters["raw_us"] = Median(rawTimes);
   state.counters["datanet_us"] = Median(peerTimes);
   state.counters["interface_us"] = Median(netTimes);
-  state.counters["ratio"] = Median(peerTimes) / Median(rawTimes);
-  state.counters["ratio_interface"] = Median(netTimes) / Median(rawTimes);
+  state.counters["ratio"] = Median(ratios);
+  state.counters["ratio_interface"] = Median(interfaceRatios);
 }
 BENCHMARK(BM_RoundTripAgainstRaw)->Iterations(4000)->Unit(benchmark::kMicrosecond);
 
@@ -263,6 +274,7 @@ void BM_StreamAgainstRaw(benchmark::State& state) {
   INetwork->SetCoreServerCallback(nullptr);
   char message[kMessageSize] = {};
   std::vector<double> oneSend, twoSends, datanet;  // k messages a second
+  std::vector<double> ratios;                      // DataNet / raw one-send, turn by turn
   auto rate = [](Clock::time_point start) {
     return kStreamMessages / (std::chrono::duration<double>(Clock::now() - start).count() * 1000.0);
   };
@@ -277,14 +289,14 @@ void BM_StreamAgainstRaw(benchmark::State& state) {
         SDLNet_TCP_Send(raw.sinkClient, message, kMessageSize);
       }
     }
-    while (raw.sunk < target) std::this_thread::yield();
+    while (raw.sunk < target) std::this_thread::sleep_for(kPollPause);
     into.push_back(rate(start));
   };
   auto netStream = [&] {
     const Uint32 target = ServerUserIn() + kStreamMessages;
     const auto start = Clock::now();
     for (int i = 0; i < kStreamMessages; ++i) INetwork->SendData(message, kPayloadSize, 0);
-    while (ServerUserIn() < target) std::this_thread::yield();
+    while (ServerUserIn() < target) std::this_thread::sleep_for(kPollPause);
     datanet.push_back(rate(start));
   };
   int turn = 0;
@@ -296,14 +308,15 @@ void BM_StreamAgainstRaw(benchmark::State& state) {
         default: netStream(); break;
       }
     }
+    ratios.push_back(datanet.back() / oneSend.back());
     ++turn;
   }
   state.counters["raw_one_send_kmsg_s"] = Median(oneSend);
   state.counters["raw_two_sends_kmsg_s"] = Median(twoSends);
   state.counters["datanet_kmsg_s"] = Median(datanet);
-  state.counters["ratio"] = Median(datanet) / Median(oneSend);
+  state.counters["ratio"] = Median(ratios);
 }
-BENCHMARK(BM_StreamAgainstRaw)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamAgainstRaw)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 // Fourteen logged-in receivers on raw sockets, counting the bytes they get.
 struct RelayReceivers {
