@@ -186,7 +186,8 @@ static ReadStep ReceiveUnderLock(scInternalNetwork& net, int role, Link* link, D
   ReadStep step;
   {
     ScopedLock lock(net.receiveLock);
-    const Uint32 limit = role == kServerRole ? net.maxPayload.load() : kNoPayloadLimit;
+    // A server reads no more than a user name from a connection that has not logged in.
+    const Uint32 limit = role != kServerRole ? kNoPayloadLimit : link->sequenced ? net.maxPayload.load() : kNameSize;
     Counters& counters = role == kServerRole ? net.serverStats : net.clientStats;
     step = read ? ReadDataNet(*link, limit, counters, record, &error) : TakeDataNet(*link, limit, counters, record, &error);
   }

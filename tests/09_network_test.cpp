@@ -717,14 +717,17 @@ void SendHalfAHeader(Uint16 port, ManualClock& clock) {
   EXPECT_TRUE(peer.ClosedByServer());
 }
 void ClaimHugeLogin(Uint16 port, ManualClock&) {
-  NetPeer peer(port);
-  const std::string header = HeaderClaiming(DN_LOGIN, 0xFFFFFFF0u, nullptr);
-  peer.SendRaw(header.data(), int(header.size()));
-  DataNet reply{};
-  EXPECT_TRUE(peer.Receive(&reply));
-  EXPECT_EQ(reply.Cmd, DN_LOGIN_DENIED);
-  EXPECT_EQ(reply.Aux, 1);
-  EXPECT_TRUE(peer.ClosedByServer());
+  for (Uint32 size : {Uint32(net::kNameSize + 1), Uint32(1u << 20), 0xFFFFFFF0u}) {
+    SCOPED_TRACE(size);
+    NetPeer peer(port);
+    const std::string header = HeaderClaiming(DN_LOGIN, size, nullptr);
+    peer.SendRaw(header.data(), int(header.size()));
+    DataNet reply{};
+    EXPECT_TRUE(peer.Receive(&reply));  // at once: the payload is never waited for
+    EXPECT_EQ(reply.Cmd, DN_LOGIN_DENIED);
+    EXPECT_EQ(reply.Aux, 1);
+    EXPECT_TRUE(peer.ClosedByServer());
+  }
 }
 void ClaimHugeDataAfterLogin(Uint16 port, ManualClock&) {
   NetPeer peer(port);
