@@ -4,8 +4,9 @@
 // Depends on: 09_DataNet (wire form), 09_NetworkServer, 09_NetworkClient, 02_LogSystem,
 // SDL_net, SDL threads and mutexes.
 //
-// Locks: queue, socket, send, receive and clients information; none is held while
-// another is taken.
+// Locks: queue, socket, send, receive and clients information, none held while another is
+// taken; and a log lock that lets one thread at a time write to the log objects that the
+// network threads share with the game's thread (the main log and "Network.log").
 
 #include <cstdarg>
 #include <cstdio>

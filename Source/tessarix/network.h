@@ -74,7 +74,8 @@ class Tessarix_INetwork {
   unsigned char CreateServer(unsigned short port, unsigned int password, unsigned char wait);
   void SetCoreServerCallback(Tessarix_CoreServerCallback callback);
   unsigned char IsServer();
-  // Largest payload a logged-in client may send (bytes); a larger one ends its connection.
+  // Largest payload a logged-in client may send (bytes; 0: no limit); a larger one ends
+  // its connection. Before login no more than a user name is accepted.
   void SetMaxPayload(unsigned int bytes);
   // After that many failed logins from one address within the period (ms), further
   // connections from it are closed at once until the period has passed; 0 failures: off.
