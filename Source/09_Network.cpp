@@ -253,7 +253,8 @@ unsigned char Tessarix_INetwork::Init(char logMode) {
   {
     // Entries delivered before an earlier Quit stay for FreeData; nothing else is left.
     ScopedLock lock(net.queueLock);
-    net.queueWaiting = net.queueHighest = net.queueDropped = 0;
+    net.queueWaiting = 0;
+    net.queueHighest = net.queueDropped = 0;
   }
   net.clientStats = Counters{};
   net.serverStats = Counters{};
@@ -301,7 +302,7 @@ void Tessarix_INetwork::Info() {
     Uint32 waiting, highest, dropped;
     {
       ScopedLock lock(net.queueLock);
-      waiting = net.queueWaiting, highest = net.queueHighest, dropped = net.queueDropped;
+      waiting = net.queueWaiting.load(), highest = net.queueHighest, dropped = net.queueDropped;
     }
     NetLog(net, 2, "%s", kClientStatistics);
     NetLog(net, 2, kQueueStatistics, waiting, highest + 1, kQueueSize, dropped);

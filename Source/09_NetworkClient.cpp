@@ -413,7 +413,11 @@ unsigned char Tessarix_INetwork::ReceiveData(char** data, unsigned int* size) {
   unsigned int length = 0;
   unsigned char command = 0;
   bool askForList = false;
-  {
+  const bool alive = net.clientThreadAlive;  // read first: the thread queues before it ends
+  if (net.queueWaiting == 0) {
+    // Nothing waiting: answered without the lock, so a game polling every frame costs nothing.
+    command = alive ? 0 : DN_DISCONNECTED;
+  } else {
     ScopedLock lock(net.queueLock);
     int i = 0;
     while (i < kQueueSize && net.queue[i].Aux != kEntryWaiting) ++i;

@@ -97,7 +97,8 @@ struct scInternalNetwork {
 
   // Statistics (client role, server role) and the queue counters.
   tsx::net::Counters clientStats, serverStats;
-  Uint32 queueWaiting = 0, queueHighest = 0, queueDropped = 0;
+  std::atomic<Uint32> queueWaiting{0};  // changed under the queue lock; read without it to poll
+  Uint32 queueHighest = 0, queueDropped = 0;
 
   // Server.
   std::atomic<Tessarix_CoreServerCallback> callback{nullptr};
