@@ -31,6 +31,7 @@ using tsx::video::player;
 constexpr int kFullVolume = 100;
 constexpr Uint32 kFrameWait = 20;        // ms between looks for a new frame
 constexpr int kMaxSurfaceSide = 16383;   // SDL keeps a 32-bit row's pitch in 16 bits
+constexpr Uint32 kTrueColorRed = 0xFF0000, kTrueColorGreen = 0x00FF00, kTrueColorBlue = 0x0000FF;
 
 constexpr char kPlayError[] = " \xB7 [IVideo->Play(%s,%d,%d)] Error: %s.\n";
 constexpr char kVideoSurfaceError[] = " \xB7 [IVideo->Play(%s,%d,%d)] Error creating video surface.\n";
@@ -62,10 +63,15 @@ void LogPlayError(const PlayCall& call, const char* reason) {
   ILogSystem.Msg(2, kPlayError, call.file, call.sdlAudio, call.filter, reason);
 }
 
-// A system-memory surface of the display size in the screen's depth and colour masks.
+// A system-memory surface of the display size in the screen's depth and colour masks. SMPEG
+// cannot draw into a palette, so on an 8-bit screen the frames are 32-bit and the blit
+// to the screen converts them.
 SDL_Surface* FrameSurface() {
   if (player.width > kMaxSurfaceSide || player.height > kMaxSurfaceSide) return nullptr;
   const SDL_PixelFormat* f = Tessarix.screen->format;
+  if (f->BytesPerPixel == 1)
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, player.width, player.height, 32, kTrueColorRed, kTrueColorGreen,
+                                kTrueColorBlue, 0);
   return SDL_CreateRGBSurface(SDL_SWSURFACE, player.width, player.height, f->BitsPerPixel, f->Rmask, f->Gmask,
                               f->Bmask, 0);
 }

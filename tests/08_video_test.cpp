@@ -80,7 +80,7 @@ class Video : public EngineTest {
   static bool Painted(int x, int y, int w, int h) {
     for (int j = y; j < y + h; ++j)
       for (int i = x; i < x + w; ++i)
-        if (ScreenPixel(i, j) != kBackground) return true;
+        if (ScreenPixel(i, j) != ScreenPixel(639, 479)) return true;
     return false;
   }
 };
@@ -213,6 +213,19 @@ TEST_F(Video, DisplaySizesTooLargeForASurfaceAreRefused) {
   IVideo->SetScale(40000, 48);
   EXPECT_EQ(IVideo->PlayMPEG(kSilentFilm.c_str(), 0, 0), 0);
   EXPECT_TRUE(LogContains("film_silent.mpg,0,0)] Error creating video surface.\n"));
+}
+
+class VideoOnPaletteScreen : public Video {
+ protected:
+  int ScreenDepth() const override { return 8; }
+};
+
+TEST_F(VideoOnPaletteScreen, FramesAreShownOnAnEightBitScreen) {
+  ASSERT_EQ(Tessarix.screen->format->BitsPerPixel, 8);
+  IVideo->SetPosition(0, 0);
+  ASSERT_EQ(IVideo->PlayMPEG(kSilentFilm.c_str(), 0, 0), 1);
+  EXPECT_GE(player.frame.load(), kFilmFrames / 2);
+  EXPECT_TRUE(Painted(0, 0, kFilmWidth, kFilmHeight));
 }
 
 TEST(VideoWithoutScreen, PlayRefusesWithoutAScreen) {
