@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "internal/cursor_guard.h"
 #include "internal/pixels.h"
@@ -82,14 +83,14 @@ Rgb PerPixelColor(int mode, Rgb c, int x, int y) {
 
 // Modes 1, 4, 6, 7, 8, 9: every pixel recoloured in place.
 template <int Mode, class In, class Out>
-void RecolorPixels(const In& in, const Out& out, const Window& w) {
+void RecolorPixels(In in, Out out, Window w) {
   for (int y = w.top; y < w.bottom; ++y)
     for (int x = w.left; x < w.right; ++x) out.Put(x, y, PerPixelColor(Mode, in.Get(x, y), x, y));
 }
 
 // Runs the per-pixel effect over the pixels both surfaces have and the clip allows.
 template <class In, class Out>
-void PerPixelEffect(int mode, const In& in, const Out& out, Window w) {
+void PerPixelEffect(int mode, In in, Out out, Window w) {
   switch (mode) {
     case TSX_FX_POSTERIZE: RecolorPixels<TSX_FX_POSTERIZE>(in, out, w); break;
     case TSX_FX_COLORMASK: RecolorPixels<TSX_FX_COLORMASK>(in, out, w); break;
@@ -100,12 +101,39 @@ void PerPixelEffect(int mode, const In& in, const Out& out, Window w) {
   }
 }
 
+// True when a row of source pixels can be copied as bytes: same layout, nothing keyed or
+// blended, neither surface in need of a lock.
+bool CopiesAsBytes(const SDL_Surface* source, const SDL_Surface* destination) {
+  const SDL_PixelFormat *a = source->format, *b = destination->format;
+  return a->BytesPerPixel == b->BytesPerPixel && a->palette == nullptr && b->palette == nullptr &&
+         a->Rmask == b->Rmask && a->Gmask == b->Gmask && a->Bmask == b->Bmask && a->Amask == b->Amask &&
+         (source->flags & (SDL_SRCCOLORKEY | SDL_SRCALPHA)) == 0 && !tsx::pixels::NeedsLock(source) &&
+         !tsx::pixels::NeedsLock(destination);
+}
+
+// Copies source row y to destination row y starting at column shift, inside the clip.
+void CopyRowShifted(const SDL_Surface* source, SDL_Surface* destination, int y, int shift, const Window& clip) {
+  if (y < clip.top || y >= clip.bottom) return;
+  const int first = std::max(shift, clip.left), last = std::min(shift + source->w, clip.right);
+  if (first >= last) return;
+  const int bpp = source->format->BytesPerPixel;
+  std::memmove(tsx::pixels::PixelAddress(destination, first, y), tsx::pixels::PixelAddress(source, first - shift, y),
+               size_t(last - first) * bpp);
+}
+
 // Mode 2: each row shifted sideways along a sine that moves with the frame counter.
 void Wave(SDL_Surface* source, SDL_Surface* destination, int frame) {
+  const bool asBytes = CopiesAsBytes(source, destination);
+  const Window clip = WritableWindow(destination);
   for (int y = 0; y < source->h; ++y) {
     const double angle = 2.0 * (y + kWaveFrameSpeed * frame) / 180.0 * kWavePi;
+    const int shift = int(std::trunc(kWaveAmplitude * std::sin(angle)));
+    if (asBytes) {
+      CopyRowShifted(source, destination, y, shift, clip);
+      continue;
+    }
     SDL_Rect row = {0, Sint16(y), Uint16(source->w), 1};
-    SDL_Rect at = {Sint16(std::trunc(kWaveAmplitude * std::sin(angle))), Sint16(y), 0, 0};
+    SDL_Rect at = {Sint16(shift), Sint16(y), 0, 0};
     SDL_UpperBlit(source, &row, destination, &at);
   }
 }
@@ -116,19 +144,22 @@ int PixelateBlock(int frame) {
   return b % (2 * kPixelateSizes) < kPixelateSizes ? b % kPixelateSizes + 1 : kPixelateSizes + 1 - b % kPixelateSizes;
 }
 
-// Mode 3: blocks filled with the colour of their top-left source pixel.
+// Mode 3: blocks filled with the colour of their top-left source pixel, inside the clip.
 template <class In, class Out>
-void Pixelate(const In& in, const Out& out, SDL_Surface* source, SDL_Surface* destination, int block) {
-  for (int y = 0; y < source->h; y += block)
+void Pixelate(In in, Out out, const SDL_Surface* source, Window clip, int block) {
+  for (int y = 0; y < source->h; y += block) {
+    const int top = std::max(y, clip.top), bottom = std::min(y + block, clip.bottom);
+    if (top >= bottom) continue;
     for (int x = 0; x < source->w; x += block) {
-      SDL_Rect cell = {Sint16(x), Sint16(y), Uint16(block), Uint16(block)};
-      SDL_FillRect(destination, &cell, out.Map(in.Get(x, y)));
+      const int left = std::max(x, clip.left), right = std::min(x + block, clip.right);
+      if (left < right) out.Fill(left, top, right - left, bottom - top, out.Map(in.Get(x, y)));
     }
+  }
 }
 
 // Mode 5: each row the mean of four pixels, shifted right by 0..3 at random.
 template <class In, class Out>
-void Smear(const In& in, const Out& out, const SDL_Surface* source, const Window& w) {
+void Smear(In in, Out out, const SDL_Surface* source, Window w) {
   for (int y = 0; y < source->h; ++y) {
     const int jitter = std::rand() % kSmearTaps;
     if (y < w.top || y >= w.bottom) continue;
@@ -154,7 +185,7 @@ float TintHue(int mode) {
 
 // Modes 10, 11, 12: one pixel in four, tinted, written as a 2x2 block.
 template <class In, class Out>
-void Tint(const In& in, const Out& out, const SDL_Surface* source, const Window& w, float hue) {
+void Tint(In in, Out out, const SDL_Surface* source, Window w, float hue) {
   for (int y = 0; y < source->h - 1; y += 2)
     for (int x = 0; x < source->w - 1; x += 2) {
       const Rgb c = in.Get(x, y);
@@ -163,9 +194,10 @@ void Tint(const In& in, const Out& out, const SDL_Surface* source, const Window&
       Rgb t;
       IPrimitives->HSVtoRGB(hue, s * kTintSaturationScale + kTintSaturationBase, v * kTintValueScale + kTintValueBase,
                             &t.r, &t.g, &t.b);
+      const Uint32 value = out.Map(t);
       for (int dy = 0; dy < 2; ++dy)
         for (int dx = 0; dx < 2; ++dx)
-          if (w.Holds(x + dx, y + dy)) out.Put(x + dx, y + dy, t);
+          if (w.Holds(x + dx, y + dy)) out.PutRaw(x + dx, y + dy, value);
     }
 }
 
@@ -176,7 +208,7 @@ void PixelEffect(SDL_Surface* source, SDL_Surface* destination, int mode, int fr
   tsx::pixels::SurfaceLock lockDestination(destination != source ? destination : nullptr);
   tsx::fx::WithColorAccess(source, destination, [&](auto in, auto out) {
     switch (mode) {
-      case TSX_FX_PIXELATE: Pixelate(in, out, source, destination, PixelateBlock(frame)); break;
+      case TSX_FX_PIXELATE: Pixelate(in, out, source, clip, PixelateBlock(frame)); break;
       case TSX_FX_SMEAR: Smear(in, out, source, clip); break;
       case TSX_FX_SEPIA:
       case TSX_FX_GREEN:

@@ -65,7 +65,7 @@ Uint8 BlurTerm(Uint8 c, int weight) { return Uint8(c * weight / 100); }
 
 // Blurs the pixel at (x, y) from the current content of its 3x3 neighbourhood.
 template <class Pixels>
-tsx::fx::Rgb BlurredPixel(const Pixels& pixels, int x, int y, int w, int h, BlurWeights weights) {
+tsx::fx::Rgb BlurredPixel(Pixels pixels, int x, int y, int w, int h, BlurWeights weights) {
   const tsx::fx::Rgb own = pixels.Get(x, y);
   Uint8 r = BlurTerm(own.r, weights.own), g = BlurTerm(own.g, weights.own), b = BlurTerm(own.b, weights.own);
   for (int dy = -1; dy <= 1; ++dy) {
@@ -186,7 +186,7 @@ Tessarix_IScreenFX::~Tessarix_IScreenFX() {
 int Tessarix_IScreenFX::Noise(SDL_Surface* surface, int amount) {
   if (!surface || amount < 0 || amount > kMaxAmount) return 0;
   if (amount == 0) return 1;
-  ForEachPixel(surface, [amount](const auto& pixels, int x, int y) {
+  ForEachPixel(surface, [amount](auto pixels, int x, int y) {
     const tsx::fx::Rgb c = pixels.Get(x, y);
     const Uint8 r = NoisyChannel(c.r, amount);
     const Uint8 g = NoisyChannel(c.g, amount);
@@ -201,7 +201,7 @@ int Tessarix_IScreenFX::Blur(SDL_Surface* surface, int amount) {
   if (!surface || amount < 0 || amount > kMaxAmount) return 0;
   const BlurWeights weights = {kMaxAmount - amount, amount / kBlurNeighbourDivisor};
   const int w = surface->w, h = surface->h;
-  ForEachPixel(surface, [&](const auto& pixels, int x, int y) {
+  ForEachPixel(surface, [&](auto pixels, int x, int y) {
     pixels.Put(x, y, BlurredPixel(pixels, x, y, w, h, weights));
   });
   return 1;
@@ -212,7 +212,7 @@ int Tessarix_IScreenFX::GammaCorrect(SDL_Surface* surface, int red, int green, i
   if (!surface) return 0;
   for (int factor : {red, green, blue})
     if (factor < 0 || factor > kMaxFactor) return 0;
-  ForEachPixel(surface, [&](const auto& pixels, int x, int y) {
+  ForEachPixel(surface, [&](auto pixels, int x, int y) {
     const tsx::fx::Rgb c = pixels.Get(x, y);
     pixels.Put(x, y, {ScaledMidTone(c.r, red), ScaledMidTone(c.g, green), ScaledMidTone(c.b, blue)});
   });

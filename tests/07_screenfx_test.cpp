@@ -366,17 +366,21 @@ TEST_F(ScreenFX, PixelateBlocksGrowAndShrinkWithTheFrameCounter) {
 }
 
 TEST_F(ScreenFX, WaveShiftsEachRowAlongTheSine) {
-  Surface source(Gradient(kDepths[3], 60, 12)), destination(MakeSurface(kDepths[3], 60, 12));
-  const Uint32 untouched = 0x00ABCDEF;
-  SDL_FillRect(destination, nullptr, untouched);
-  tsx::fx::effectFrame = 7;
-  IScreenFX->RenderFX(source, destination, TSX_FX_WAVE);
-  for (int y = 0; y < 12; ++y) {
-    const int shift = int(std::trunc(20 * std::sin(2.0 * (y + 4 * 7) / 180 * 3.1416)));
-    ASSERT_GT(shift, 0);
-    for (int x = 0; x < 60; ++x) {
-      if (x < shift) EXPECT_EQ(IPrimitives->GetPixel(destination, Sint16(x), Sint16(y), 1), untouched);
-      else EXPECT_EQ(Read(destination, x, y), Read(source, x - shift, y)) << x << "," << y;
+  for (bool keyed : {false, true}) {  // a keyed source goes through SDL's blit
+    SCOPED_TRACE(keyed ? "keyed source" : "plain source");
+    Surface source(Gradient(kDepths[3], 60, 12)), destination(MakeSurface(kDepths[3], 60, 12));
+    if (keyed) SDL_SetColorKey(source, SDL_SRCCOLORKEY, 0x00010203);
+    const Uint32 untouched = 0x00ABCDEF;
+    SDL_FillRect(destination, nullptr, untouched);
+    tsx::fx::effectFrame = 7;
+    IScreenFX->RenderFX(source, destination, TSX_FX_WAVE);
+    for (int y = 0; y < 12; ++y) {
+      const int shift = int(std::trunc(20 * std::sin(2.0 * (y + 4 * 7) / 180 * 3.1416)));
+      ASSERT_GT(shift, 0);
+      for (int x = 0; x < 60; ++x) {
+        if (x < shift) EXPECT_EQ(IPrimitives->GetPixel(destination, Sint16(x), Sint16(y), 1), untouched);
+        else EXPECT_EQ(Read(destination, x, y), Read(source, x - shift, y)) << x << "," << y;
+      }
     }
   }
 }

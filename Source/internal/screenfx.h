@@ -7,7 +7,7 @@
 //     pixels.Put(x, y, {c.b, c.g, c.r});            // mapped as SDL_MapRGB maps them
 //   });
 // 32-bit surfaces with 8-bit channels get a direct accessor the compiler inlines into the
-// loop; every other depth goes through SDL's own conversions, so both give SDL's values.
+// loop (with constant shifts for the usual red-green-blue order); every other depth goes through SDL's own conversions, so both give SDL's values.
 // Neither locks nor clips: the caller holds the lock and keeps (x, y) inside the surface.
 
 #pragma once
@@ -30,10 +30,13 @@ struct Rgb {
   Uint8 r, g, b;
 };
 
-// Pixels of a 32-bit surface whose red, green and blue are whole bytes.
-class Direct32 {
+// Pixels of a 32-bit surface whose red, green and blue are whole bytes. With Fixed the
+// layout is the usual one (red at bit 16, green at 8, blue at 0) and the shifts are
+// constants the compiler folds into the loop.
+template <bool Fixed>
+class Direct32Of {
  public:
-  explicit Direct32(SDL_Surface* s)
+  explicit Direct32Of(SDL_Surface* s)
       : pixels_(static_cast<Uint8*>(s->pixels)),
         pitch_(s->pitch),
         rshift_(s->format->Rshift),
@@ -44,19 +47,33 @@ class Direct32 {
   // True when the surface has that layout.
   static bool Fits(const SDL_Surface* s) {
     const SDL_PixelFormat* f = s->format;
-    return f->BytesPerPixel == 4 && f->palette == nullptr && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0 &&
-           f->Rmask == 0xFFu << f->Rshift && f->Gmask == 0xFFu << f->Gshift && f->Bmask == 0xFFu << f->Bshift;
+    const bool bytes = f->BytesPerPixel == 4 && f->palette == nullptr && f->Rloss == 0 && f->Gloss == 0 &&
+                       f->Bloss == 0 && f->Rmask == 0xFFu << f->Rshift && f->Gmask == 0xFFu << f->Gshift &&
+                       f->Bmask == 0xFFu << f->Bshift;
+    return bytes && (!Fixed || (f->Rshift == kRed && f->Gshift == kGreen && f->Bshift == kBlue));
   }
 
   Uint32 Raw(int x, int y) const { return Row(y)[x]; }
   Rgb Get(int x, int y) const {
     const Uint32 p = Raw(x, y);
-    return {Uint8(p >> rshift_), Uint8(p >> gshift_), Uint8(p >> bshift_)};
+    return {Uint8(p >> RedShift()), Uint8(p >> GreenShift()), Uint8(p >> BlueShift())};
   }
-  Uint32 Map(Rgb c) const { return Uint32(c.r) << rshift_ | Uint32(c.g) << gshift_ | Uint32(c.b) << bshift_ | amask_; }
+  Uint32 Map(Rgb c) const {
+    return Uint32(c.r) << RedShift() | Uint32(c.g) << GreenShift() | Uint32(c.b) << BlueShift() | amask_;
+  }
   void Put(int x, int y, Rgb c) const { Row(y)[x] = Map(c); }
+  void PutRaw(int x, int y, Uint32 value) const { Row(y)[x] = value; }
+  // Fills w x h pixels from (x, y) with a raw value; the caller keeps them inside.
+  void Fill(int x, int y, int w, int h, Uint32 value) const {
+    for (int row = y; row < y + h; ++row)
+      for (Uint32 *p = Row(row) + x, *end = p + w; p < end; ++p) *p = value;
+  }
 
  private:
+  static constexpr int kRed = 16, kGreen = 8, kBlue = 0;
+  int RedShift() const { return Fixed ? kRed : rshift_; }
+  int GreenShift() const { return Fixed ? kGreen : gshift_; }
+  int BlueShift() const { return Fixed ? kBlue : bshift_; }
   Uint32* Row(int y) const { return reinterpret_cast<Uint32*>(pixels_ + y * pitch_); }
 
   Uint8* pixels_;
@@ -64,6 +81,9 @@ class Direct32 {
   int rshift_, gshift_, bshift_;
   Uint32 amask_;
 };
+
+using Direct32 = Direct32Of<false>;
+using Direct32Usual = Direct32Of<true>;
 
 // Pixels of any depth from 1 to 4 bytes, through SDL_GetRGB and SDL_MapRGB.
 class AnyDepth {
@@ -78,6 +98,12 @@ class AnyDepth {
   }
   Uint32 Map(Rgb c) const { return SDL_MapRGB(surface_->format, c.r, c.g, c.b); }
   void Put(int x, int y, Rgb c) const { pixels::Write(surface_, x, y, Map(c)); }
+  void PutRaw(int x, int y, Uint32 value) const { pixels::Write(surface_, x, y, value); }
+  // Fills w x h pixels from (x, y) with a raw value; the caller keeps them inside.
+  void Fill(int x, int y, int w, int h, Uint32 value) const {
+    SDL_Rect area = {Sint16(x), Sint16(y), Uint16(w), Uint16(h)};
+    SDL_FillRect(surface_, &area, value);
+  }
 
  private:
   SDL_Surface* surface_;
@@ -86,14 +112,16 @@ class AnyDepth {
 // Calls visit with the fastest accessor that reads and writes this surface exactly.
 template <class Visit>
 void WithColorAccess(SDL_Surface* s, Visit&& visit) {
-  if (Direct32::Fits(s)) visit(Direct32(s));
+  if (Direct32Usual::Fits(s)) visit(Direct32Usual(s));
+  else if (Direct32::Fits(s)) visit(Direct32(s));
   else visit(AnyDepth(s));
 }
 
 // Calls visit with one accessor for each surface, both of one kind when both allow it.
 template <class Visit>
 void WithColorAccess(SDL_Surface* a, SDL_Surface* b, Visit&& visit) {
-  if (Direct32::Fits(a) && Direct32::Fits(b)) visit(Direct32(a), Direct32(b));
+  if (Direct32Usual::Fits(a) && Direct32Usual::Fits(b)) visit(Direct32Usual(a), Direct32Usual(b));
+  else if (Direct32::Fits(a) && Direct32::Fits(b)) visit(Direct32(a), Direct32(b));
   else visit(AnyDepth(a), AnyDepth(b));
 }
 
