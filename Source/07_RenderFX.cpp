@@ -30,7 +30,7 @@ namespace {
 
 using tsx::fx::Rgb;
 
-constexpr int kPosterizeLevel = 85;
+constexpr unsigned kPosterizeLevel = 85;
 constexpr double kWaveAmplitude = 20.0;
 constexpr double kWavePi = 3.1416;   // the wave's shape depends on this value as written
 constexpr int kWaveFrameSpeed = 4;
@@ -56,28 +56,33 @@ Window WritableWindow(const SDL_Surface* destination) {
 
 // ---- Internal helpers ----------------------------------------------------
 
-Uint8 Posterized(Uint8 c) { return Uint8(c / kPosterizeLevel * kPosterizeLevel); }
+// Channels as plain ints in 0..255 while an effect works on them.
+struct Channels {
+  int r, g, b;
+};
+
+int Posterized(int c) { return int(unsigned(c) / kPosterizeLevel * kPosterizeLevel); }
 
 // The colour of the diagonal stripe (x + y) mod 3: the other two channels halved.
-Rgb Masked(Rgb c, int x, int y) {
-  switch ((x + y) % 3) {
-    case 0: return {c.r, Uint8(c.g >> 1), Uint8(c.b >> 1)};
-    case 1: return {Uint8(c.r >> 1), c.g, Uint8(c.b >> 1)};
-    default: return {Uint8(c.r >> 1), Uint8(c.g >> 1), c.b};
+Channels Masked(Channels c, int x, int y) {
+  switch (unsigned(x + y) % 3) {
+    case 0: return {c.r, c.g >> 1, c.b >> 1};
+    case 1: return {c.r >> 1, c.g, c.b >> 1};
+    default: return {c.r >> 1, c.g >> 1, c.b};
   }
 }
 
-Rgb Grey(Uint8 level) { return {level, level, level}; }
+Channels Grey(int level) { return {level, level, level}; }
 
 // The new colour of a per-pixel effect; its mode is one of 1, 4, 6, 7, 8, 9.
-Rgb PerPixelColor(int mode, Rgb c, int x, int y) {
+Channels PerPixelColor(int mode, Channels c, int x, int y) {
   switch (mode) {
     case TSX_FX_POSTERIZE: return {Posterized(c.r), Posterized(c.g), Posterized(c.b)};
     case TSX_FX_COLORMASK: return Masked(c, x, y);
-    case TSX_FX_NEGATIVE: return {Uint8(255 - c.r), Uint8(255 - c.g), Uint8(255 - c.b)};
-    case TSX_FX_GREY: return Grey(Uint8((c.r + c.g + c.b) / 3));
-    case TSX_FX_DARKGREY: return Grey(Uint8((kGreyRed * c.r + kGreyGreen * c.g + kGreyBlue * c.b) / kDarkGreyDivisor));
-    default: return (c.r + c.g + c.b) / 3 < kBlackWhiteThreshold ? Grey(0) : Grey(255);
+    case TSX_FX_NEGATIVE: return {255 - c.r, 255 - c.g, 255 - c.b};
+    case TSX_FX_GREY: return Grey((c.r + c.g + c.b) / 3);
+    case TSX_FX_DARKGREY: return Grey((kGreyRed * c.r + kGreyGreen * c.g + kGreyBlue * c.b) / kDarkGreyDivisor);
+    default: return c.r + c.g + c.b < 3 * kBlackWhiteThreshold ? Grey(0) : Grey(255);  // mean below 128
   }
 }
 
@@ -85,7 +90,25 @@ Rgb PerPixelColor(int mode, Rgb c, int x, int y) {
 template <int Mode, class In, class Out>
 void RecolorPixels(In in, Out out, Window w) {
   for (int y = w.top; y < w.bottom; ++y)
-    for (int x = w.left; x < w.right; ++x) out.Put(x, y, PerPixelColor(Mode, in.Get(x, y), x, y));
+    for (int x = w.left; x < w.right; ++x) {
+      const Rgb c = in.Get(x, y);
+      const Channels n = PerPixelColor(Mode, {c.r, c.g, c.b}, x, y);
+      out.Put(x, y, {Uint8(n.r), Uint8(n.g), Uint8(n.b)});
+    }
+}
+
+// The same over whole rows of 32-bit pixels, which the compiler can vectorise.
+template <int Mode, bool Fixed>
+void RecolorPixels(tsx::fx::Direct32Of<Fixed> in, tsx::fx::Direct32Of<Fixed> out, Window w) {
+  for (int y = w.top; y < w.bottom; ++y) {
+    const Uint32* source = in.Row(y);
+    Uint32* destination = out.Row(y);
+    for (int x = w.left; x < w.right; ++x) {
+      const Uint32 p = source[x];
+      const Channels n = PerPixelColor(Mode, {in.RedOf(p), in.GreenOf(p), in.BlueOf(p)}, x, y);
+      destination[x] = out.MapInts(n.r, n.g, n.b);
+    }
+  }
 }
 
 // Runs the per-pixel effect over the pixels both surfaces have and the clip allows.

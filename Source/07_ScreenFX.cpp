@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 #include <vector>
 
 #include "internal/main.h"
@@ -43,14 +44,41 @@ void ForEachPixel(SDL_Surface* surface, Fn&& fn) {
   });
 }
 
+// Replaces every pixel's colour by recolor(red, green, blue), row by row, with the surface
+// locked; recolor takes and gives channels as ints in 0..255.
+template <class Recolor>
+void RecolorInPlace(SDL_Surface* surface, Recolor&& recolor) {
+  tsx::pixels::SurfaceLock lock(surface);
+  const int w = surface->w, h = surface->h;
+  tsx::fx::WithColorAccess(surface, [&](auto pixels) {
+    for (int y = 0; y < h; ++y) {
+      if constexpr (std::is_same_v<decltype(pixels), tsx::fx::AnyDepth>) {
+        for (int x = 0; x < w; ++x) {
+          const tsx::fx::Rgb c = pixels.Get(x, y);
+          int r = c.r, g = c.g, b = c.b;
+          recolor(r, g, b);
+          pixels.Put(x, y, {Uint8(r), Uint8(g), Uint8(b)});
+        }
+      } else {  // 32-bit rows straight through a pointer
+        Uint32* row = pixels.Row(y);
+        for (int x = 0; x < w; ++x) {
+          int r = pixels.RedOf(row[x]), g = pixels.GreenOf(row[x]), b = pixels.BlueOf(row[x]);
+          recolor(r, g, b);
+          row[x] = pixels.MapInts(r, g, b);
+        }
+      }
+    }
+  });
+}
+
 // One noisy channel: mid tones move by rand() mod amount - amount / 2, wrapping in 8 bits.
-Uint8 NoisyChannel(Uint8 c, int amount) {
+int NoisyChannel(int c, int amount) {
   if (c < kNoiseLow || c > kNoiseHigh) return c;
   return Uint8(c + std::rand() % amount - amount / 2);
 }
 
 // One scaled channel: mid tones times factor percent, wrapping in 8 bits.
-Uint8 ScaledMidTone(Uint8 c, int factor) {
+int ScaledMidTone(int c, int factor) {
   if (c < kGammaLow || c > kGammaHigh) return c;
   return Uint8(c * factor / 100);
 }
@@ -186,12 +214,10 @@ Tessarix_IScreenFX::~Tessarix_IScreenFX() {
 int Tessarix_IScreenFX::Noise(SDL_Surface* surface, int amount) {
   if (!surface || amount < 0 || amount > kMaxAmount) return 0;
   if (amount == 0) return 1;
-  ForEachPixel(surface, [amount](auto pixels, int x, int y) {
-    const tsx::fx::Rgb c = pixels.Get(x, y);
-    const Uint8 r = NoisyChannel(c.r, amount);
-    const Uint8 g = NoisyChannel(c.g, amount);
-    const Uint8 b = NoisyChannel(c.b, amount);
-    pixels.Put(x, y, {r, g, b});
+  RecolorInPlace(surface, [amount](int& r, int& g, int& b) {
+    r = NoisyChannel(r, amount);  // one rand() per channel, red first
+    g = NoisyChannel(g, amount);
+    b = NoisyChannel(b, amount);
   });
   return 1;
 }
@@ -212,9 +238,10 @@ int Tessarix_IScreenFX::GammaCorrect(SDL_Surface* surface, int red, int green, i
   if (!surface) return 0;
   for (int factor : {red, green, blue})
     if (factor < 0 || factor > kMaxFactor) return 0;
-  ForEachPixel(surface, [&](auto pixels, int x, int y) {
-    const tsx::fx::Rgb c = pixels.Get(x, y);
-    pixels.Put(x, y, {ScaledMidTone(c.r, red), ScaledMidTone(c.g, green), ScaledMidTone(c.b, blue)});
+  RecolorInPlace(surface, [red, green, blue](int& r, int& g, int& b) {
+    r = ScaledMidTone(r, red);
+    g = ScaledMidTone(g, green);
+    b = ScaledMidTone(b, blue);
   });
   return 1;
 }

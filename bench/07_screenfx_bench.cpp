@@ -117,7 +117,11 @@ void PlainBlur(SDL_Surface* s, SDL_Surface*) {
 Uint8 Mid(Uint8 c, int f) { return c < 71 || c > 179 ? c : Uint8(c * f / 100); }
 
 void PlainGamma(SDL_Surface* s, SDL_Surface*) {
-  PlainPerPixel(s, s, [](Uint32 p, int, int) { return Pack(Mid(R(p), 120), Mid(G(p), 80), Mid(B(p), 100)); });
+  int red = 120, green = 80, blue = 100;  // factors a caller passes, not constants to fold
+  benchmark::DoNotOptimize(red);
+  benchmark::DoNotOptimize(green);
+  benchmark::DoNotOptimize(blue);
+  PlainPerPixel(s, s, [=](Uint32 p, int, int) { return Pack(Mid(R(p), red), Mid(G(p), green), Mid(B(p), blue)); });
 }
 
 void PlainPosterize(SDL_Surface* in, SDL_Surface* out) {

@@ -54,15 +54,22 @@ class Direct32Of {
   }
 
   Uint32 Raw(int x, int y) const { return Row(y)[x]; }
-  Rgb Get(int x, int y) const {
-    const Uint32 p = Raw(x, y);
-    return {Uint8(p >> RedShift()), Uint8(p >> GreenShift()), Uint8(p >> BlueShift())};
+  Rgb Decode(Uint32 p) const { return {Uint8(p >> RedShift()), Uint8(p >> GreenShift()), Uint8(p >> BlueShift())}; }
+  // The channels as plain ints, and back from ints in 0..255: the forms loops vectorise best.
+  int RedOf(Uint32 p) const { return int(p >> RedShift() & 0xFF); }
+  int GreenOf(Uint32 p) const { return int(p >> GreenShift() & 0xFF); }
+  int BlueOf(Uint32 p) const { return int(p >> BlueShift() & 0xFF); }
+  Uint32 MapInts(int r, int g, int b) const {
+    return Uint32(r) << RedShift() | Uint32(g) << GreenShift() | Uint32(b) << BlueShift() | amask_;
   }
+  Rgb Get(int x, int y) const { return Decode(Raw(x, y)); }
   Uint32 Map(Rgb c) const {
     return Uint32(c.r) << RedShift() | Uint32(c.g) << GreenShift() | Uint32(c.b) << BlueShift() | amask_;
   }
   void Put(int x, int y, Rgb c) const { Row(y)[x] = Map(c); }
   void PutRaw(int x, int y, Uint32 value) const { Row(y)[x] = value; }
+  // First pixel of row y.
+  Uint32* Row(int y) const { return reinterpret_cast<Uint32*>(pixels_ + y * pitch_); }
   // Fills w x h pixels from (x, y) with a raw value; the caller keeps them inside.
   void Fill(int x, int y, int w, int h, Uint32 value) const {
     for (int row = y; row < y + h; ++row)
@@ -74,7 +81,6 @@ class Direct32Of {
   int RedShift() const { return Fixed ? kRed : rshift_; }
   int GreenShift() const { return Fixed ? kGreen : gshift_; }
   int BlueShift() const { return Fixed ? kBlue : bshift_; }
-  Uint32* Row(int y) const { return reinterpret_cast<Uint32*>(pixels_ + y * pitch_); }
 
   Uint8* pixels_;
   int pitch_;
