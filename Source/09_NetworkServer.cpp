@@ -606,6 +606,12 @@ namespace tsx::net {
 // Opens the listening socket and starts the server thread; 1 on success.
 unsigned char StartServer(scInternalNetwork& net, unsigned short port, unsigned int password, unsigned char wait) {
   JoinFinishedThread(net.serverThread, net.serverThreadAlive);
+  // A thread whose server has closed is on its way out (a client asked to close the server):
+  // wait for it rather than refuse, since the game already sees no server running.
+  if (net.serverThread && !net.serverRunning) {
+    SDL_WaitThread(net.serverThread, nullptr);
+    net.serverThread = nullptr;
+  }
   if (net.serverThread) return 0;
   if (!net.initialised) return FailCreateServer(net, port, wait, kErrNotInit, kNotInitText);
   net.serverPort = port;
