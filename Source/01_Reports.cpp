@@ -10,7 +10,9 @@
 
 #include "internal/display_format.h"
 #include "internal/main.h"
-#include "tessarix.h"
+#include "tessarix/core.h"
+#include "tessarix/log.h"
+#include "tessarix/sound.h"
 
 // ---- Types and constants -------------------------------------------------
 

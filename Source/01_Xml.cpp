@@ -22,7 +22,9 @@
 #include "internal/main.h"
 #include "internal/package_access.h"
 #include "platform/platform.h"
-#include "tessarix.h"
+#include "tessarix/core.h"
+#include "tessarix/log.h"
+#include "tessarix/packages.h"
 
 // ---- Types and constants -------------------------------------------------
 

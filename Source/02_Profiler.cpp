@@ -14,7 +14,7 @@
 
 #include "internal/clock.h"
 #include "internal/log.h"
-#include "tessarix.h"
+#include "tessarix/log.h"
 
 // ---- Types and constants -------------------------------------------------
 

@@ -21,6 +21,7 @@
 #include "internal/dpf.h"
 #include "internal/little_endian.h"
 #include "platform/platform.h"
+#include "tessarix/packages.h"
 
 namespace tsx::dpf {
 

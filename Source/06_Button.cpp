@@ -16,7 +16,11 @@
 #include "internal/little_endian.h"
 #include "internal/main.h"
 #include "internal/package_access.h"
-#include "tessarix.h"
+#include "tessarix/button.h"
+#include "tessarix/core.h"
+#include "tessarix/log.h"
+#include "tessarix/packages.h"
+#include "tessarix/tile.h"
 
 // ---- Types and constants -------------------------------------------------
 

@@ -12,7 +12,11 @@
 
 #include "internal/button.h"
 #include "internal/clock.h"
-#include "tessarix.h"
+#include "tessarix/button.h"
+#include "tessarix/core.h"
+#include "tessarix/font.h"
+#include "tessarix/primitives.h"
+#include "tessarix/tile.h"
 
 // ---- Types and constants -------------------------------------------------
 

@@ -15,7 +15,8 @@
 #include "internal/clock.h"
 #include "internal/cursor_guard.h"
 #include "internal/screenfx.h"
-#include "tessarix.h"
+#include "tessarix/core.h"
+#include "tessarix/screenfx.h"
 
 // ---- Types and constants -------------------------------------------------
 

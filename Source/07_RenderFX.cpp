@@ -18,7 +18,8 @@
 #include "internal/cursor_guard.h"
 #include "internal/pixels.h"
 #include "internal/screenfx.h"
-#include "tessarix.h"
+#include "tessarix/primitives.h"
+#include "tessarix/screenfx.h"
 
 namespace tsx::fx {
 std::atomic<int> effectFrame{100};

@@ -14,7 +14,9 @@
 #include "internal/main.h"
 #include "internal/pixels.h"
 #include "internal/screenfx.h"
-#include "tessarix.h"
+#include "tessarix/log.h"
+#include "tessarix/primitives.h"
+#include "tessarix/screenfx.h"
 
 // ---- Types and constants -------------------------------------------------
 

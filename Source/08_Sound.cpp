@@ -21,7 +21,10 @@
 #include "internal/package_access.h"
 #include "internal/sound.h"
 #include "platform/platform.h"
-#include "tessarix.h"
+#include "tessarix/core.h"
+#include "tessarix/log.h"
+#include "tessarix/packages.h"
+#include "tessarix/sound.h"
 
 // ---- Types and constants -------------------------------------------------
 

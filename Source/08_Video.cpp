@@ -16,7 +16,10 @@
 #include "internal/cursor_guard.h"
 #include "internal/main.h"
 #include "internal/video.h"
-#include "tessarix.h"
+#include "tessarix/core.h"
+#include "tessarix/log.h"
+#include "tessarix/screenfx.h"
+#include "tessarix/video.h"
 
 namespace tsx::video {
 PlayerState player;

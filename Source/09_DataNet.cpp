@@ -21,6 +21,7 @@
 #include "internal/clock.h"
 #include "internal/little_endian.h"
 #include "platform/net.h"
+#include "tessarix/network.h"
 
 namespace tsx::net {
 

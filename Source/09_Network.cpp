@@ -14,6 +14,7 @@
 
 #include "internal/main.h"
 #include "internal/network.h"
+#include "tessarix/core.h"
 #include "tessarix/log.h"
 #include "tessarix/network.h"
 

@@ -15,6 +15,8 @@
 
 #include "internal/clock.h"
 #include "internal/network.h"
+#include "tessarix/log.h"
+#include "tessarix/network.h"
 
 using namespace tsx::net;
 

@@ -6,7 +6,9 @@
 
 #include <array>
 
-#include "../tessarix.h"
+#include "../tessarix/button.h"
+#include "../tessarix/font.h"
+#include "../tessarix/tile.h"
 
 namespace tsx::button {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "../tessarix.h"
+#include "../tessarix/core.h"
 #include "frame_pacer.h"
 
 // Shared log texts.

@@ -18,7 +18,7 @@
 #include <cstring>
 
 #include "../platform/platform.h"
-#include "../tessarix.h"
+#include "../tessarix/packages.h"
 
 namespace tsx::package {
 
