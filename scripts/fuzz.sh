@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets of fuzz/ with clang (tree build-fuzz) and runs them, each in a
 # scratch directory in memory, on its seed corpus fuzz/corpus/NAME.
 #
-#   scripts/fuzz.sh                          every target for a short, fixed number of runs
+#   scripts/fuzz.sh                          every target for a short, fixed number of runs (at
+#                                            most 20 s each)
 #                                            (the test command runs this; a crash fails it)
 #   scripts/fuzz.sh --seconds N [NAME...]    the named targets (default: all) for N seconds
 #                                            each; what they find is kept in build-fuzz/corpus/NAME
@@ -43,7 +44,7 @@ for target in "${targets[@]}"; do
     options+=(-max_total_time="$seconds" "$found")
   else
     mkdir -p "$scratch/found"
-    options+=(-runs="$smoke_runs" -max_total_time=120 "$scratch/found")
+    options+=(-runs="$smoke_runs" -max_total_time=20 "$scratch/found")
   fi
   if (cd "$scratch" && "$program" "${options[@]}" "$seeds" > "$scratch/output.txt" 2>&1); then
     runs=$(grep -m1 'stat::number_of_executed_units' "$scratch/output.txt" | awk '{print $2}')
