@@ -20,6 +20,7 @@
 #include "main.h"
 #include "map.h"
 #include "player.h"
+#include "replay.h"
 
 // ---- Types and constants -------------------------------------------------
 
@@ -170,11 +171,60 @@ std::string CurrentState(int frame) {
   return DumpState(frame, players, *mapa, *bombList);
 }
 
-// The main loop until Escape, a closed window or the end of a headless run; gives the exit status.
-int MainLoop(HeadlessDriver* driver) {
+// True for the keys the game itself reads: both players' keys and the debug bar's.
+bool IsGameKey(SDLKey key) { return key == SDLK_F12 || Player::IsPlayerKey(0, key) || Player::IsPlayerKey(1, key); }
+
+// Gives a frame's keys to both players, and F12 to the debug bar.
+void ApplyInput(const FrameInput& input) {
+  for (const KeyInput& key : input) {
+    SDL_Event event{};
+    event.type = key.press ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.type = event.type;
+    event.key.state = key.press ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = static_cast<SDLKey>(key.key);
+    myPlayer[0]->HandleInput(event);
+    myPlayer[1]->HandleInput(event);
+    if (key.press && key.key == SDLK_F12) bFlagDebug = !bFlagDebug;
+  }
+}
+
+// Where a game's keys come from and where they go besides the players.
+struct Session {
+  HeadlessDriver* driver = nullptr;                // null: live play on the real clock
+  const std::vector<FrameInput>* replay = nullptr;  // keys played back instead of the keyboard's
+  std::vector<FrameInput>* record = nullptr;        // every frame's keys, for a replay file
+};
+
+// Sorts one event: a game key joins the next frame's keys; Escape or a closed window ends the game.
+void SortEvent(const SDL_Event& event, const Session& session, FrameInput* pending, bool* quit) {
+  const bool key = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+  if (key && IsGameKey(event.key.keysym.sym)) {
+    if (!session.replay) pending->push_back({static_cast<Uint16>(event.key.keysym.sym), event.type == SDL_KEYDOWN});
+    return;
+  }
+  if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) *quit = true;
+  if (event.type == SDL_QUIT) *quit = true;
+}
+
+// The keys of the next logic frame: the replay's, or those that came since the last frame.
+FrameInput NextInput(const Session& session, int frame, FrameInput* pending) {
+  FrameInput input;
+  if (session.replay) {
+    if (size_t(frame) < session.replay->size()) input = (*session.replay)[size_t(frame)];
+  } else {
+    input.swap(*pending);
+  }
+  if (session.record) session.record->push_back(input);
+  return input;
+}
+
+// The main loop until Escape, a closed window or the end of a driven run; gives the exit status.
+int MainLoop(const Session& session) {
+  HeadlessDriver* driver = session.driver;
   bool quit = false;
   int status = kExitOk;
   int logicFrames = 0;
+  FrameInput pending;
   SDL_Event event;
   while (!quit) {
     while (Tessarix.Update(&event)) {
@@ -186,13 +236,10 @@ int MainLoop(HeadlessDriver* driver) {
         if (driver->Finished() || status != kExitOk) quit = true;
         continue;
       }
-      myPlayer[0]->HandleInput(event);
-      myPlayer[1]->HandleInput(event);
-      if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) quit = true;
-      if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F12) bFlagDebug = !bFlagDebug;
-      if (event.type == SDL_QUIT) quit = true;
+      SortEvent(event, session, &pending, &quit);
     }
     if (quit) break;
+    ApplyInput(NextInput(session, logicFrames, &pending));
     RunLogicFrame();
     ++logicFrames;
   }
@@ -202,11 +249,11 @@ int MainLoop(HeadlessDriver* driver) {
   return status;
 }
 
-// Starts the engine and the video mode, plays, and shuts down; gives the exit status.
-int Play(HeadlessDriver* driver) {
+// Starts the engine, the video mode and the time system; false (engine stopped) on failure.
+bool StartEngine() {
   if (Tessarix.Init(kEngineFlags) < 0) {
     std::printf(" \xB7 [LOG] - No se ha podido iniciar Tessarix: %s\n", SDL_GetError());
-    return kExitFailure;
+    return false;
   }
   Tessarix.Config.Title = const_cast<char*>(kWindowTitle);
   Tessarix.Config.VideoWidth = 640;
@@ -215,24 +262,35 @@ int Play(HeadlessDriver* driver) {
   if (Tessarix.SetVideoMode() != 1) {
     std::fprintf(stderr, "mazeblast: could not open a 640x480 window: %s\n", SDL_GetError());
     Tessarix.Quit();
-    return kExitFailure;
+    return false;
   }
+  return true;
+}
+
+// Plays one game with fresh players, maze and bombs; gives the exit status.
+int PlayGame(const Session& session) {
   ITimeSystem->Init(0);
   ITimeSystem->SetRate(0, LOGIC_RATE);
+  bFlagDebug = false;
+  GameObjectsGuard guard;
+  std::string error;
+  if (!CreateGameObjects(&error)) return Stop(error);
+  Tessarix.SetRenderCallback(RenderInGame);
+  const int status = MainLoop(session);
+  Tessarix.SetRenderCallback(nullptr);
+  return status;
+}
 
-  int status = kExitOk;
-  {
-    GameObjectsGuard guard;
-    std::string error;
-    if (!CreateGameObjects(&error)) {
-      status = Stop(error);
-    } else {
-      Tessarix.SetRenderCallback(RenderInGame);
-      status = MainLoop(driver);
-      Tessarix.SetRenderCallback(nullptr);
-    }
-  }
-  Tessarix.Quit();
+// Plays the game the options name, recording it when asked; gives the exit status.
+int PlayFromOptions(const Options& options, HeadlessDriver* driver, const std::vector<FrameInput>* replay) {
+  std::vector<FrameInput> recorded;
+  Session session;
+  session.driver = driver;
+  session.replay = replay;
+  if (!options.recordPath.empty()) session.record = &recorded;
+  int status = PlayGame(session);
+  std::string error;
+  if (session.record && !SaveReplay(options.recordPath, recorded, &error) && status == kExitOk) status = Stop(error);
   return status;
 }
 
@@ -252,6 +310,14 @@ int main(int argc, char** argv) {
     std::printf("%s", kUsage);
     return kExitOk;
   }
+  std::vector<FrameInput> replay;
+  if (!options.replayPath.empty()) {
+    if (!LoadReplay(options.replayPath, &replay, &error)) {
+      std::fprintf(stderr, "mazeblast: %s\n", error.c_str());
+      return kExitUsage;
+    }
+    if (options.frames < 0) options.frames = int(replay.size());
+  }
   if (options.headless) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
   } else if (NoDisplay()) {
@@ -264,12 +330,18 @@ int main(int argc, char** argv) {
   }
 
   ILogSystem.Init("mazeblast.log", 2, 2, "Maze Blast", nullptr, nullptr, nullptr);
+  // Headless runs, replays, recordings and network games run on the game clock, one
+  // logic frame per drawn frame, so that they play the same on every machine and every run.
   std::unique_ptr<HeadlessDriver> driver;
-  if (options.headless) {
-    driver = std::make_unique<HeadlessDriver>(options);
+  if (options.StartsInGame() && (options.headless || !options.recordPath.empty() || !options.replayPath.empty())) {
+    driver = std::make_unique<HeadlessDriver>(options, !options.headless);
     Tessarix.SetClockSource(HeadlessDriver::ReadClock, driver.get());
   }
-  const int status = Play(driver.get());
+  int status = kExitFailure;
+  if (StartEngine()) {
+    status = PlayFromOptions(options, driver.get(), options.replayPath.empty() ? nullptr : &replay);
+    Tessarix.Quit();
+  }
   Tessarix.SetClockSource(nullptr, nullptr);
   return status;
 }
