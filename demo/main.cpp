@@ -19,6 +19,7 @@
 #include "interface.h"
 #include "main.h"
 #include "map.h"
+#include "menu.h"
 #include "player.h"
 #include "replay.h"
 
@@ -42,6 +43,9 @@ std::unique_ptr<BombManager> bombList;
 std::unique_ptr<Interface> gameInterface;
 std::unique_ptr<Tessarix_CFont> fInfo;
 bool bFlagDebug = false;
+bool windowClosed = false;    // the player closed the window: no menu after the game
+std::string lastError;        // what Stop said last, for the menu's news line
+Menu* shownMenu = nullptr;    // the menu the render callback draws
 SDL_Rect debugRect = {0, 0, 640, 15};
 
 // ---- Internal helpers ----------------------------------------------------
@@ -66,6 +70,7 @@ struct GameObjectsGuard {
 
 // Tells the player (stderr) and the log why the game cannot go on; gives the failure status.
 int Stop(const std::string& message) {
+  lastError = message;
   std::fprintf(stderr, "mazeblast: %s\n", message.c_str());
   ILogSystem.Msg(0, " \xB7 [mazeblast] Error: %s\n", message.c_str());
   return kExitFailure;
@@ -119,18 +124,21 @@ std::string PackageProblem(const char* path) {
                    "(cmake --build build)";
 }
 
-// Creates the players, font, maze, bombs and panel; false with a message when data is missing.
-bool CreateGameObjects(std::string* error) {
+// True when the game's package is there and opens; false with a message a player can act on.
+bool PackageUsable(std::string* error) {
   if (!FileExists(kPackageFile)) {
     *error = std::string("package '") + kPackageFile +
              "' not found in the working directory; build the game's data (cmake --build build) and run "
              "mazeblast from build/demo";
     return false;
   }
-  if (const std::string problem = PackageProblem(kPackageFile); !problem.empty()) {
-    *error = problem;
-    return false;
-  }
+  *error = PackageProblem(kPackageFile);
+  return error->empty();
+}
+
+// Creates the players, font, maze, bombs and panel; false with a message when data is missing.
+bool CreateGameObjects(std::string* error) {
+  if (!PackageUsable(error)) return false;
   for (int index = 0; index < 2; ++index) {
     myPlayer[index] = std::make_unique<Player>(kPackageFile, kPlayerSprite, index);
     if (!myPlayer[index]->IsLoaded()) {
@@ -203,7 +211,7 @@ void SortEvent(const SDL_Event& event, const Session& session, FrameInput* pendi
     return;
   }
   if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) *quit = true;
-  if (event.type == SDL_QUIT) *quit = true;
+  if (event.type == SDL_QUIT) *quit = windowClosed = true;
 }
 
 // The keys of the next logic frame: the replay's, or those that came since the last frame.
@@ -294,6 +302,58 @@ int PlayFromOptions(const Options& options, HeadlessDriver* driver, const std::v
   return status;
 }
 
+// The render callback of the title menu.
+void RenderMenu(int) {
+  if (shownMenu) shownMenu->Render();
+}
+
+// Runs the title menu until a choice is made; gives the choice.
+MenuChoice RunMenu(Menu& menu) {
+  shownMenu = &menu;
+  Tessarix.SetRenderCallback(RenderMenu);
+  MenuChoice choice = MenuChoice::kNone;
+  SDL_Event event;
+  while (choice == MenuChoice::kNone) {
+    while (choice == MenuChoice::kNone && Tessarix.Update(&event)) {
+      if (event.type != TSX_NOEVENT) menu.HandleEvent(event);
+      choice = menu.TakeChoice();
+    }
+  }
+  Tessarix.SetRenderCallback(nullptr);
+  shownMenu = nullptr;
+  return choice;
+}
+
+// Plays the game a menu choice asks for; gives the news for the menu ("" after a good game).
+std::string PlayChoice(MenuChoice choice, const Menu& menu) {
+  (void)menu;
+  lastError.clear();
+  if (choice == MenuChoice::kPlay) return PlayGame(Session{}) == kExitOk ? "" : lastError;
+  return "network play is not available in this build";
+}
+
+// The title menu, and the games chosen there, until Quit; gives the exit status.
+int PlayFromMenu() {
+  Tessarix_CFont font;
+  Menu menu;
+  std::string error;
+  if (!PackageUsable(&error)) return Stop(error);
+  if (!font.Load(kPackageFile, kFontName))
+    return Stop(std::string("font '") + kFontName + "' could not be loaded from package '" + kPackageFile + "'");
+  if (!menu.Load(kPackageFile, &font, &error)) return Stop(error);
+  std::string news;
+  while (!windowClosed) {
+    menu.Show(news);
+    ITimeSystem->Init(0);
+    ITimeSystem->SetRate(0, LOGIC_RATE);
+    const MenuChoice choice = RunMenu(menu);
+    if (choice == MenuChoice::kQuit) break;
+    menu.Hide();
+    news = PlayChoice(choice, menu);
+  }
+  return kExitOk;
+}
+
 }  // namespace
 
 // ---- Public interface ----------------------------------------------------
@@ -339,7 +399,9 @@ int main(int argc, char** argv) {
   }
   int status = kExitFailure;
   if (StartEngine()) {
-    status = PlayFromOptions(options, driver.get(), options.replayPath.empty() ? nullptr : &replay);
+    status = options.StartsInGame()
+                 ? PlayFromOptions(options, driver.get(), options.replayPath.empty() ? nullptr : &replay)
+                 : PlayFromMenu();
     Tessarix.Quit();
   }
   Tessarix.SetClockSource(nullptr, nullptr);

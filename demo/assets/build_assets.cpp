@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "main.h"
+#include "menu.h"
 
 // ---- Types and constants -------------------------------------------------
 
@@ -563,6 +564,80 @@ bool SaveFont(const std::string& package, const char* fontFile) {
   return font.Save(package.c_str(), "InfoFont") == 1;
 }
 
+// ---- Menu buttons ----------------------------------------------------------------
+
+// A bevelled panel of that face colour, as a button image.
+Image DrawPanel(int width, int height, Rgb face) {
+  Image image(width, height, face);
+  image.FillRect(0, 0, width, 1, Mix(face, {255, 255, 255}, 0.45f));
+  image.FillRect(0, 0, 1, height, Mix(face, {255, 255, 255}, 0.45f));
+  image.FillRect(0, height - 1, width, 1, Shade(face, 0.45f));
+  image.FillRect(width - 1, 0, 1, height, Shade(face, 0.45f));
+  return image;
+}
+
+// A slider track: a groove between the 25-pixel ends where the knob cannot go.
+Image DrawTrack(int width, int height, Rgb groove) {
+  Image image = DrawPanel(width, height, {30, 36, 58});
+  image.FillRect(25, height / 2 - 2, width - 50, 4, groove);
+  return image;
+}
+
+// Stores a picture of a button, its label written centred with the font, as a "TILB" tile.
+bool SaveButtonImage(const std::string& package, const Image& image, const std::string& name, const char* label,
+                     Tessarix_CFont& font) {
+  SDL_Surface* surface = image.ToSurface(32, false);
+  if (!surface) return false;
+  if (label && *label)
+    font.PutString(surface, (surface->w - font.StringWidth(label)) / 2, (surface->h - font.GetSurface()->h) / 2 + 1,
+                   label);
+  Tessarix_CTile tile;
+  const bool made = tile.Create(surface, name.c_str()) == 1;
+  SDL_FreeSurface(surface);
+  return made && tile.Save(package.c_str(), "TILB") == 1;
+}
+
+// Draws the normal, pressed and off images of one menu button and stores its definition.
+bool SaveMenuButton(const std::string& package, const MenuButton& button, Tessarix_CFont& font) {
+  const std::string name = button.name;
+  const int w = button.width, h = button.height;
+  bool good = true;
+  if (button.type == BTYPE_SLIDER) {
+    good = SaveButtonImage(package, DrawTrack(w, h, {120, 130, 170}), name + "_n", "", font) &&
+           SaveButtonImage(package, DrawPanel(12, h, {250, 200, 60}), name + "_p", "", font) &&
+           SaveButtonImage(package, DrawTrack(w, h, {70, 70, 70}), name + "_o", "", font);
+  } else if (button.type == BTYPE_INPUTTEXT) {
+    good = SaveButtonImage(package, DrawPanel(w, h, {12, 14, 24}), name + "_n", "", font) &&
+           SaveButtonImage(package, DrawPanel(w, h, {40, 48, 90}), name + "_p", "", font) &&
+           SaveButtonImage(package, DrawPanel(w, h, {60, 60, 60}), name + "_o", "", font);
+  } else {
+    good = SaveButtonImage(package, DrawPanel(w, h, {52, 84, 160}), name + "_n", button.label, font) &&
+           SaveButtonImage(package, DrawPanel(w, h, {28, 44, 96}), name + "_p", button.label, font) &&
+           SaveButtonImage(package, DrawPanel(w, h, {70, 70, 70}), name + "_o", button.label, font);
+  }
+  IButtonNew definition{};
+  definition.type = button.type;
+  definition.color_select = 0xFAC83C;
+  definition.posx = static_cast<Uint16>(button.x);
+  definition.posy = static_cast<Uint16>(button.y);
+  definition.bVisible = 1;
+  if (button.type == BTYPE_SLIDER) definition.range = kMenuVolumeRange, definition.cvalue = kMenuVolumeRange;
+  return good && IButton->Save(package.c_str(), button.name, &definition) == 1;
+}
+
+// Stores every button of the title menu, labelled with the game's font.
+bool SaveMenu(const std::string& package) {
+  Tessarix_CFont font;
+  if (!font.Load(package.c_str(), "InfoFont")) return false;
+  for (const MenuButton& button : kMenuButtons) {
+    if (!SaveMenuButton(package, button, font)) {
+      std::fprintf(stderr, "build_assets: menu button '%s' could not be stored\n", button.name);
+      return false;
+    }
+  }
+  return true;
+}
+
 // Loads every block back, as the game will; false when one does not load.
 bool CheckPackage(const std::string& package) {
   const char* p = package.c_str();
@@ -577,6 +652,11 @@ bool CheckPackage(const std::string& package) {
   }
   Tessarix_CFont font;
   if (!font.Load(p, "InfoFont")) std::fprintf(stderr, "build_assets: font 'InfoFont' does not load back\n"), good = false;
+  for (const MenuButton& button : kMenuButtons) {
+    IButtonNew definition;
+    if (!IButton->LoadHeader(p, button.name, &definition))
+      std::fprintf(stderr, "build_assets: button '%s' does not load back\n", button.name), good = false;
+  }
   return good;
 }
 
@@ -594,7 +674,7 @@ bool BuildPackage(const std::string& package, const char* fontFile) {
   good = good && SaveSprite(package, DrawBombSheet(), "bomba", TILE_WIDTH, TILE_HEIGHT, {{1, loop, 0x8000, 120}});
   good = good && SaveSprite(package, DrawBreakingBrickSheet(), "ladrillo 2", TILE_WIDTH, TILE_HEIGHT,
                             {{1, once, 0x8000, 100}});
-  good = good && SaveFont(package, fontFile);
+  good = good && SaveFont(package, fontFile) && SaveMenu(package);
   return good && CheckPackage(package);
 }
 
