@@ -15,7 +15,8 @@
 
 #include "internal/cpu.h"
 #include "platform/processor.h"
-#include "tessarix.h"
+#include "tessarix/cpu.h"
+#include "tessarix/log.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #define TSX_MMX_COPY 1
@@ -50,7 +51,9 @@ constexpr int kFieldMask = 0xF;
 
 constexpr int kVendorLength = 12;
 
-// Log texts.
+// Log texts, one per message: the processor line pieces (level 2), the MMX failure
+// (level 0) and the path selected (level 2).
+namespace msg {
 constexpr char kNoCpuId[] = " \xB7 CPUID not available - your CPU must be 486 or less\n";
 constexpr char kRunningOnAmd[] = " \xB7 Running on AMD processor ";
 constexpr char kRunningOnIntel[] = " \xB7 Running on INTEL processor ";
@@ -61,6 +64,7 @@ constexpr char kHasSse[] = " - SSE";
 constexpr char kSelectedNormal[] = " \xB7 Selected normal code path.\n";
 constexpr char kSelectedOptimised[] = " \xB7 Selected '%s' optimized code path.\n";
 constexpr char kUnknownModel[] = "- Family %d - Model: %d ";
+}  // namespace msg
 
 // How a table name is completed: as it stands, with the model, or with family and model.
 enum class NameStyle { kPlain, kModel, kFamilyAndModel };
@@ -117,7 +121,7 @@ constexpr ProcessorModel kIntelModels[] = {
 };
 
 // The row for processors a table does not list.
-constexpr ProcessorModel kUnknownProcessor = {0, kAnyModel, kUnknownModel, NameStyle::kFamilyAndModel, 0};
+constexpr ProcessorModel kUnknownProcessor = {0, kAnyModel, msg::kUnknownModel, NameStyle::kFamilyAndModel, 0};
 
 }  // namespace
 
@@ -379,8 +383,8 @@ extern "C" int CPU_GetString(char* buffer) {
 extern "C" bool SelectCPUCore(int path) {
   if (path < 0 || path >= kPathCount || !kPaths[path].label) return false;
   Tessarix_memcpy = kPaths[path].copy;
-  if (path == kNormalPath) ILogSystem.Msg(2, kSelectedNormal);
-  else ILogSystem.Msg(2, kSelectedOptimised, kPaths[path].label);
+  if (path == kNormalPath) ILogSystem.Msg(2, msg::kSelectedNormal);
+  else ILogSystem.Msg(2, msg::kSelectedOptimised, kPaths[path].label);
   return true;
 }
 
@@ -394,10 +398,10 @@ ProcessorIdentity IdentifyProcessor(const char* vendor, int signature) {
   if (initial == 'A' || initial == 'G') {
     const bool amd = initial == 'A';
     const ProcessorModel& row = amd ? FindModel(kAmdModels, family, model) : FindModel(kIntelModels, family, model);
-    return {std::string(amd ? kRunningOnAmd : kRunningOnIntel) + CompleteName(row, family, model), row.path};
+    return {std::string(amd ? msg::kRunningOnAmd : msg::kRunningOnIntel) + CompleteName(row, family, model), row.path};
   }
   char text[96];
-  std::snprintf(text, sizeof text, kRunningOnOther, vendor ? vendor : "", family, model);
+  std::snprintf(text, sizeof text, msg::kRunningOnOther, vendor ? vendor : "", family, model);
   return {text, kNormalPath};
 }
 
@@ -407,17 +411,17 @@ bool DetectAndSelectCopyPath() {
 
   char vendor[kVendorLength + 1] = {};
   if (CPU_GetString(vendor) < 1) {
-    ILogSystem.Msg(2, kNoCpuId);
+    ILogSystem.Msg(2, msg::kNoCpuId);
     return false;
   }
   const ProcessorIdentity identity = IdentifyProcessor(vendor, CPU_getCPUIDFamily());
   if (!SDL_HasMMX()) {
     ILogSystem.Msg(2, "%s", identity.description.c_str());
-    ILogSystem.Msg(0, kNoMmx);
+    ILogSystem.Msg(0, msg::kNoMmx);
     return false;
   }
   // The processor line is written in one piece so a time stamp cannot split it.
-  const std::string line = identity.description + kHasMmx + (SDL_HasSSE() ? kHasSse : "") + "\n";
+  const std::string line = identity.description + msg::kHasMmx + (SDL_HasSSE() ? msg::kHasSse : "") + "\n";
   ILogSystem.Msg(2, "%s", line.c_str());
   return SelectCPUCore(identity.path);
 }

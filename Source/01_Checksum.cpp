@@ -18,7 +18,7 @@
 
 #include "internal/main.h"
 #include "platform/platform.h"
-#include "tessarix.h"
+#include "tessarix/core.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #define TSX_CRC_CARRYLESS 1

@@ -1,9 +1,10 @@
 // 01_Main.cpp - the engine object: start-up, video mode, frame loop and shut-down.
 //
-// Depends on: 02_LogSystem, 02_TimeSystem, 01_CPU (processor check), the clock seam,
-// the platform layer (backend selection), every interface it creates, libucl.
+// Depends on: 02_LogSystem, 02_TimeSystem, 01_CPU (processor check), the clock seam and
+// the frame pacers (exact frame counts), the platform layer (backend selection), every
+// interface it creates, libucl.
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -14,7 +15,18 @@
 #include "internal/cursor_guard.h"
 #include "internal/main.h"
 #include "platform/platform.h"
-#include "tessarix.h"
+#include "tessarix/button.h"
+#include "tessarix/core.h"
+#include "tessarix/cursor.h"
+#include "tessarix/image.h"
+#include "tessarix/log.h"
+#include "tessarix/network.h"
+#include "tessarix/packages.h"
+#include "tessarix/primitives.h"
+#include "tessarix/screenfx.h"
+#include "tessarix/sound.h"
+#include "tessarix/time.h"
+#include "tessarix/video.h"
 
 // ---- Types and constants -------------------------------------------------
 
@@ -26,6 +38,9 @@ constexpr char kDefaultTitle[] = "Tessarix SDK Application";
 
 constexpr Uint32 kFlagsDoubleBufferedHardware = SDL_HWSURFACE | SDL_DOUBLEBUF;
 constexpr int kDriverNameSize = 20;
+constexpr int kLongestFriendlySleep = 127;  // milliseconds, the most bMTFriendly asks for
+constexpr Uint8 kDepthTrueColour = 32;
+constexpr Uint8 kDepthPacked = 24;
 
 struct BackendName {
   const char* name;
@@ -37,63 +52,44 @@ constexpr BackendName kKnownBackends[] = {
     {"x11", TSX_RENDERER_X11},       {"fbcon", TSX_RENDERER_FBCON},     {"dga", TSX_RENDERER_DGA},
 };
 
-// ---- Internal helpers ----------------------------------------------------
+// Log texts, one per message, grouped by level.
+namespace msg {
+// Level 0: start-up, shut-down, failures that stop the core, reports asked for.
+constexpr char kInitiated[] = "\n \xB7 Tessarix successfully initiated.\n";
+constexpr char kClosed[] = "\n \xB7 Tessarix successfully closed.\n";
+constexpr char kUclFailed[] = " \xB7 [Tessarix Error]: UCL failed to initiate\n";
+constexpr char kVideoNotStarted[] = " \xB7 [Tessarix.SetVideoMode()] Error: SDL_INIT_VIDEO was not initialized.\n";
+constexpr char kVideoRestartFailed[] =
+    " \xB7 [Tessarix.SetVideoMode()] Error: could not initialize SDL video system (%s).\n";
+constexpr char kTilesLeft[] = "\n \xB7 [CTiles] Warning! your application have left %d tiles without deleting.";
+constexpr char kSpritesLeft[] = "\n \xB7 [CSprites] Warning! your application have left %d sprites without deleting.";
+constexpr char kFontsLeft[] = "\n \xB7 [CFonts] Warning! your application have left %d fonts without deleting.";
+constexpr char kVersion[] = "\n \xB7 %s\n%s\nCompiled on %s %s\n";
+// Level 2: warnings and failed operations.
+constexpr char kSdlFailed[] = " \xB7 [Tessarix Error] - Couldn\xB4t initialize SDL 1.2: %s\n";
+constexpr char kAlreadyInitiated[] =
+    " \xB7 [Tessarix.Init()] Warning: Tessarix is already initiated; the running system is kept.\n";
+constexpr char kDepthRaised[] =
+    " \xB7 [Tessarix.SetVideoMode()] Warning: a you have tried to set a video mode with 24bpp.\n"
+    "   It was changed to 32bpp.\n";
+constexpr char kDepthDiffersFromDesktop[] =
+    " \xB7 [Tessarix.SetVideoMode()] Warning: running on window mode and using a different\n"
+    "   color depth of your desktop will slow down the system.\n";
+constexpr char kModeFailed[] = " \xB7 [Tessarix.SetVideoMode()] Error: Couldn\xB4t set video mode %dx%d with %dbpp: %s\n";
+constexpr char kSlowDesktopDepth[] =
+    " \xB7 [Tessarix.SetVideoMode()] Warning: your desktop is using 24bpp.\n"
+    "   This color depth is very slow and could cause problems. Try to change it or to run at fullscreen.\n";
+constexpr char kFreedTwice[] =
+    " \xB7 [Tessarix.FreeSurface()] Warning: an attempt to free twice a surface was detected and avoided.\n";
+// Level 5: trace.
+constexpr char kBackendRequested[] = " \xB7 [Tessarix.SetVideoMode()] Info: setting '%s' backend for Win32\n";
+}  // namespace msg
 
-// Name of the backend that a renderer value asks SDL for through the environment, if any.
-const char* EnvironmentBackendFor(Uint8 renderer) {
-  switch (renderer) {
-    case TSX_RENDERER_WINDIB: return "windib";
-    case TSX_RENDERER_DIRECTX: return "directx";
-    case TSX_RENDERER_GLSDL: return "glSDL";
-    default: return nullptr;
-  }
-}
-
-// SDL mode flags for an acceleration value and window setting.
-Uint32 ModeFlags(Uint8 accel, Uint8 window) {
-  Uint32 flags = 0;
-  if (accel == 1) flags = SDL_SWSURFACE;
-  else if (accel == 2) flags = kFlagsDoubleBufferedHardware;
-  else if (accel == 3) flags = SDL_HWSURFACE;
-  if (window == 0) flags |= SDL_FULLSCREEN;
-  return flags;
-}
-
-// Creates the interface objects in their fixed order.
-void CreateInterfaces() {
-  // Order: IStuffDPF, IImage, ICursor, IPrimitives, IButton, IScreenFX, ITimeSystem,
-  // INetwork, IVideo, ISoundFX.
-  IStuffDPF = new Tessarix_IStuffDPF;
-  IImage = new Tessarix_IImage;
-  ICursor = new Tessarix_ICursor;
-  IPrimitives = new Tessarix_IPrimitives;
-  IButton = new Tessarix_IButton;
-  IScreenFX = new Tessarix_IScreenFX;
-  ITimeSystem = new Tessarix_ITimeSystem;
-  INetwork = new Tessarix_INetwork;
-  IVideo = new Tessarix_IVideo;
-  ISoundFX = new Tessarix_ISoundFX;
-}
-
-// Deletes the interface objects in the reverse order of creation.
-template <typename Interface>
-void DeleteInterface(Interface*& pointer) {
-  delete pointer;
-  pointer = nullptr;
-}
-
-void DeleteInterfaces() {
-  DeleteInterface(ISoundFX);
-  DeleteInterface(IVideo);
-  DeleteInterface(INetwork);
-  DeleteInterface(ITimeSystem);
-  DeleteInterface(IScreenFX);
-  DeleteInterface(IButton);
-  DeleteInterface(IPrimitives);
-  DeleteInterface(ICursor);
-  DeleteInterface(IImage);
-  DeleteInterface(IStuffDPF);
-}
+// The two desired rates of the time system for one step; 0 (or less) means unlimited.
+struct FrameRates {
+  int logic;
+  int render;
+};
 
 }  // namespace
 
@@ -111,6 +107,229 @@ Tessarix_ITimeSystem* ITimeSystem = nullptr;
 Tessarix_INetwork* INetwork = nullptr;
 Tessarix_IVideo* IVideo = nullptr;
 Tessarix_ISoundFX* ISoundFX = nullptr;
+
+namespace {
+
+// ---- Internal helpers: start-up and shut-down ------------------------------
+
+// Starts SDL with the game's subsystem flags; false (logged) when it cannot.
+bool StartMediaLayer(unsigned int flags) {
+  if (SDL_Init(flags) == 0) return true;
+  ILogSystem.Msg(2, msg::kSdlFailed, SDL_GetError());
+  return false;
+}
+
+// A new run starts its frame loop from scratch.
+void ResetFrameLoop(scInternalMain& loop) {
+  loop.logicPhase = scInternalMain::kIdle;
+  loop.logicNow = 0;
+  loop.logicRate = 0;
+  loop.logicPending = 0;
+  loop.logicAccumulator.Reset();
+  loop.renderAccumulator.Reset();
+}
+
+// Creates the interface objects in their fixed order.
+void CreateInterfaces() {
+  IStuffDPF = new Tessarix_IStuffDPF;
+  IImage = new Tessarix_IImage;
+  ICursor = new Tessarix_ICursor;
+  IPrimitives = new Tessarix_IPrimitives;
+  IButton = new Tessarix_IButton;
+  IScreenFX = new Tessarix_IScreenFX;
+  ITimeSystem = new Tessarix_ITimeSystem;
+  INetwork = new Tessarix_INetwork;
+  IVideo = new Tessarix_IVideo;
+  ISoundFX = new Tessarix_ISoundFX;
+  // ---- sound: NoInit ----
+}
+
+// Runs the compression library's start-up check; a failure is logged and tolerated.
+void CheckCompressionLibrary() {
+  if (ucl_init() != UCL_E_OK) ILogSystem.Msg(0, msg::kUclFailed);
+}
+
+// Deletes one interface object and nulls its pointer.
+template <typename Interface>
+void DeleteInterface(Interface*& pointer) {
+  delete pointer;
+  pointer = nullptr;
+}
+
+// Deletes the interface objects in the reverse order of creation.
+void DeleteInterfaces() {
+  DeleteInterface(ISoundFX);
+  DeleteInterface(IVideo);
+  DeleteInterface(INetwork);
+  DeleteInterface(ITimeSystem);
+  DeleteInterface(IScreenFX);
+  DeleteInterface(IButton);
+  DeleteInterface(IPrimitives);
+  DeleteInterface(ICursor);
+  DeleteInterface(IImage);
+  DeleteInterface(IStuffDPF);
+}
+
+// Logs each kind of resource object the game left alive.
+void ReportLeftovers(int tiles, int sprites, int fonts) {
+  if (tiles) ILogSystem.Msg(0, msg::kTilesLeft, tiles);
+  if (sprites) ILogSystem.Msg(0, msg::kSpritesLeft, sprites);
+  if (fonts) ILogSystem.Msg(0, msg::kFontsLeft, fonts);
+}
+
+// ---- Internal helpers: the video mode --------------------------------------
+
+// True when SDL's video subsystem runs; logs the failure otherwise.
+bool VideoReady() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
+  ILogSystem.Msg(0, msg::kVideoNotStarted);
+  return false;
+}
+
+// Name of the backend that a renderer value asks SDL for through the environment, if any.
+const char* EnvironmentBackendFor(Uint8 renderer) {
+  switch (renderer) {
+    case TSX_RENDERER_WINDIB: return "windib";
+    case TSX_RENDERER_DIRECTX: return "directx";
+    case TSX_RENDERER_GLSDL: return "glSDL";
+    default: return nullptr;
+  }
+}
+
+// Records the backend SDL chose, when it is one the engine knows by name.
+void RecordChosenBackend(Tessarix_Main::sConfig& config) {
+  char driver[kDriverNameSize] = {};
+  if (!SDL_VideoDriverName(driver, kDriverNameSize)) return;
+  for (const BackendName& backend : kKnownBackends) {
+    if (std::strcmp(driver, backend.name) == 0) {
+      config.VideoRenderer = backend.renderer;
+      return;
+    }
+  }
+}
+
+// Restarts SDL's video on the backend the configuration names; false (logged) on failure.
+bool RestartVideoOnBackend(Uint8 renderer) {
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (const char* backend = EnvironmentBackendFor(renderer)) {
+    char assignment[64];
+    std::snprintf(assignment, sizeof assignment, "SDL_VIDEODRIVER=%s", backend);
+    tsx::platform::PutEnv(assignment);
+    ILogSystem.Msg(5, msg::kBackendRequested, backend);
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != -1) return true;
+  ILogSystem.Msg(0, msg::kVideoRestartFailed, SDL_GetError());
+  return false;
+}
+
+// Keeps the backend SDL chose (automatic) or restarts video on the one asked for.
+bool SelectBackend(Tessarix_Main::sConfig& config) {
+  if (config.VideoRenderer == TSX_RENDERER_AUTO) {
+    RecordChosenBackend(config);
+    return true;
+  }
+  return RestartVideoOnBackend(config.VideoRenderer);
+}
+
+// Sets the window's icon (when there is one) and caption.
+void SetCaptionAndIcon(const Tessarix_Main::sConfig& config) {
+  if (config.Icon) SDL_WM_SetIcon(config.Icon, nullptr);
+  SDL_WM_SetCaption(config.Title, nullptr);
+}
+
+// Settles the colour depth: 24 bits become 32, full screen at the desktop depth opens at
+// 32; warns when a window asks for a depth other than the desktop's.
+void ResolveDepth(Tessarix_Main::sConfig& config) {
+  if (config.VideoBPP == kDepthPacked) {
+    ILogSystem.Msg(2, msg::kDepthRaised);
+    config.VideoBPP = kDepthTrueColour;
+  }
+  if (config.VideoWindow == 0 && config.VideoBPP == 0) config.VideoBPP = kDepthTrueColour;
+
+  const SDL_VideoInfo* desktop = SDL_GetVideoInfo();
+  if (config.VideoWindow != 0 && config.VideoBPP != 0 && desktop && desktop->vfmt &&
+      desktop->vfmt->BitsPerPixel != config.VideoBPP)
+    ILogSystem.Msg(2, msg::kDepthDiffersFromDesktop);
+}
+
+// SDL mode flags for an acceleration value and window setting.
+Uint32 ModeFlags(Uint8 accel, Uint8 window) {
+  Uint32 flags = 0;
+  if (accel == 1) flags = SDL_SWSURFACE;
+  else if (accel == 2) flags = kFlagsDoubleBufferedHardware;
+  else if (accel == 3) flags = SDL_HWSURFACE;
+  if (window == 0) flags |= SDL_FULLSCREEN;
+  return flags;
+}
+
+// Opens the screen the configuration describes; null (logged) on failure.
+SDL_Surface* OpenScreen(const Tessarix_Main::sConfig& config) {
+  SDL_Surface* opened = SDL_SetVideoMode(config.VideoWidth, config.VideoHeight, config.VideoBPP,
+                                         ModeFlags(config.VideoAccel, config.VideoWindow));
+  if (!opened)
+    ILogSystem.Msg(2, msg::kModeFailed, config.VideoWidth, config.VideoHeight, config.VideoBPP, SDL_GetError());
+  return opened;
+}
+
+// Warns when the screen came out at the slow 24-bit depth.
+void WarnAboutSlowDepth(const SDL_Surface& opened) {
+  if (opened.format->BitsPerPixel == kDepthPacked) ILogSystem.Msg(2, msg::kSlowDesktopDepth);
+}
+
+// True when this backend and acceleration may lose video memory behind the game's back.
+bool SurfacesMayBeLost(const Tessarix_Main::sConfig& config) {
+  return config.VideoRenderer == TSX_RENDERER_DIRECTX && config.VideoAccel != 1;
+}
+
+// ---- Internal helpers: the frame loop --------------------------------------
+
+// The desired rates of this step (unlimited while there is no time system).
+FrameRates DesiredRates() {
+  if (!ITimeSystem) return {0, 0};
+  return {ITimeSystem->GetDesiredLFR(), ITimeSystem->GetDesiredRFR()};
+}
+
+// At a limited logic rate, whether one logic frame is to run now. The first call of a step
+// samples the clock and counts the frames due; the calls after it hand them out one by one
+// without sampling again; the call that finds none left spends the step's time.
+bool TakeLogicFrame(scInternalMain& loop, int rate) {
+  if (loop.logicPhase == scInternalMain::kIdle) {
+    loop.logicNow = tsx::clock::Ticks();
+    loop.logicRate = static_cast<Uint32>(rate);
+    loop.logicPending = loop.logicAccumulator.FramesDue(loop.logicNow, loop.logicRate);
+  }
+  if (loop.logicPending != 0) {
+    loop.logicPhase = scInternalMain::kHandingOut;
+    --loop.logicPending;
+    return true;
+  }
+  loop.logicAccumulator.Take(loop.logicNow, loop.logicRate);
+  return false;
+}
+
+// Whether a frame is to be drawn in this step: always at an unlimited render rate, else
+// when a whole frame has become due since the last one drawn (whose time it then spends).
+bool RenderFrameDue(scInternalMain& loop, int rate) {
+  if (rate <= 0) return true;
+  const Uint32 now = tsx::clock::Ticks();
+  const auto frameRate = static_cast<Uint32>(rate);
+  if (loop.renderAccumulator.FramesDue(now, frameRate) < 1) return false;
+  loop.renderAccumulator.Take(now, frameRate);
+  return true;
+}
+
+// The milliseconds Update sleeps for a bMTFriendly setting, kept within 0 to 127.
+Uint32 FriendlySleep(char setting) {
+  return static_cast<Uint32>(std::clamp(static_cast<int>(setting), 0, kLongestFriendlySleep));
+}
+
+// Ends a step: the phase back to idle, then the friendly sleep.
+void CloseStep(scInternalMain& loop, char friendlySetting) {
+  loop.logicPhase = scInternalMain::kIdle;
+  if (const Uint32 sleep = FriendlySleep(friendlySetting)) tsx::clock::Delay(sleep);
+}
+
+}  // namespace
 
 // ---- Public interface ----------------------------------------------------
 
@@ -153,153 +372,65 @@ Tessarix_Main::~Tessarix_Main() {
   IInternal = nullptr;
 }
 
-// Starts SDL with those subsystem flags and creates every interface; 1 or -1.
+// Starts SDL with those subsystem flags and creates every interface; 1 or -1. While the
+// engine runs, a second call keeps what the first created and answers 1.
 int Tessarix_Main::Init(unsigned int flags) {
-  if (!tsx::cpu::DetectAndSelectCopyPath()) return -1;
-  if (SDL_Init(flags) != 0) {
-    ILogSystem.Msg(2, " \xB7 [Tessarix Error] - Couldn\xB4t initialize SDL 1.2: %s\n", SDL_GetError());
-    return -1;
+  if (IInternal->initialised) {
+    ILogSystem.Msg(2, msg::kAlreadyInitiated);
+    return 1;
   }
-  // A new run starts its frame loop from scratch.
-  IInternal->logicPhase = scInternalMain::kIdle;
-  IInternal->logicNow = IInternal->logicPrevious = 0;
-  IInternal->logicPending = 0;
-  IInternal->logicElapsed = IInternal->logicDue = IInternal->logicAccumulator = 0.0f;
-  IInternal->renderNow = IInternal->renderPrevious = 0;
-  IInternal->renderAccumulator = 0.0f;
+  if (!tsx::cpu::DetectAndSelectCopyPath()) return -1;
+  if (!StartMediaLayer(flags)) return -1;
+  ResetFrameLoop(*IInternal);
   CreateInterfaces();
-  // ---- sound: NoInit ----
-  if (ucl_init() != UCL_E_OK) ILogSystem.Msg(0, " \xB7 [Tessarix Error]: UCL failed to initiate\n");
+  CheckCompressionLibrary();
 
   iStartTime = tsx::clock::Ticks();
   IInternal->initialised = true;
-  ILogSystem.Msg(0, "\n \xB7 Tessarix successfully initiated.\n");
+  ILogSystem.Msg(0, msg::kInitiated);
   return 1;
 }
 
-// Opens the screen from Config; 1 on success, 0 on failure.
+// Opens the screen from Config; 1 on success, 0 on failure (screen is then null).
 int Tessarix_Main::SetVideoMode() {
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-    ILogSystem.Msg(0, " \xB7 [Tessarix.SetVideoMode()] Error: SDL_INIT_VIDEO was not initialized.\n");
-    return 0;
-  }
-
-  if (Config.VideoRenderer == TSX_RENDERER_AUTO) {
-    char driver[kDriverNameSize] = {};
-    if (SDL_VideoDriverName(driver, kDriverNameSize)) {
-      for (const BackendName& backend : kKnownBackends) {
-        if (std::strcmp(driver, backend.name) == 0) {
-          Config.VideoRenderer = backend.renderer;
-          break;
-        }
-      }
-    }
-  } else {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (const char* backend = EnvironmentBackendFor(Config.VideoRenderer)) {
-      char assignment[64];
-      std::snprintf(assignment, sizeof assignment, "SDL_VIDEODRIVER=%s", backend);
-      tsx::platform::PutEnv(assignment);
-      ILogSystem.Msg(5, " \xB7 [Tessarix.SetVideoMode()] Info: setting '%s' backend for Win32\n", backend);
-    }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == -1) {
-      ILogSystem.Msg(0, " \xB7 [Tessarix.SetVideoMode()] Error: could not initialize SDL video system (%s).\n",
-                     SDL_GetError());
-      return 0;
-    }
-  }
-
-  const Uint32 flags = ModeFlags(Config.VideoAccel, Config.VideoWindow);
-  if (Config.Icon) SDL_WM_SetIcon(Config.Icon, nullptr);
-  SDL_WM_SetCaption(Config.Title, nullptr);
-
-  if (Config.VideoBPP == 24) {
-    ILogSystem.Msg(2,
-                   " \xB7 [Tessarix.SetVideoMode()] Warning: a you have tried to set a video mode with 24bpp.\n"
-                   "   It was changed to 32bpp.\n");
-    Config.VideoBPP = 32;
-  }
-  if (Config.VideoWindow == 0 && Config.VideoBPP == 0) Config.VideoBPP = 32;
-
-  const SDL_VideoInfo* desktop = SDL_GetVideoInfo();
-  if (Config.VideoWindow != 0 && Config.VideoBPP != 0 && desktop && desktop->vfmt &&
-      desktop->vfmt->BitsPerPixel != Config.VideoBPP)
-    ILogSystem.Msg(2,
-                   " \xB7 [Tessarix.SetVideoMode()] Warning: running on window mode and using a different\n"
-                   "   color depth of your desktop will slow down the system.\n");
-
-  screen = SDL_SetVideoMode(Config.VideoWidth, Config.VideoHeight, Config.VideoBPP, flags);
-  if (!screen) {
-    ILogSystem.Msg(2, " \xB7 [Tessarix.SetVideoMode()] Error: Couldn\xB4t set video mode %dx%d with %dbpp: %s\n",
-                   Config.VideoWidth, Config.VideoHeight, Config.VideoBPP, SDL_GetError());
-    return 0;
-  }
-  if (screen->format->BitsPerPixel == 24)
-    ILogSystem.Msg(2,
-                   " \xB7 [Tessarix.SetVideoMode()] Warning: your desktop is using 24bpp.\n"
-                   "   This color depth is very slow and could cause problems. Try to change it or to run at "
-                   "fullscreen.\n");
-
-  if (Config.VideoRenderer == TSX_RENDERER_DIRECTX && Config.VideoAccel != 1) iAutoSurfRecovery = 1;
+  screen = nullptr;  // whatever was open does not survive a new attempt, successful or not
+  if (!VideoReady()) return 0;
+  if (!SelectBackend(Config)) return 0;
+  SetCaptionAndIcon(Config);
+  ResolveDepth(Config);
+  screen = OpenScreen(Config);
+  if (!screen) return 0;
+  WarnAboutSlowDepth(*screen);
+  if (SurfacesMayBeLost(Config)) iAutoSurfRecovery = 1;
   return 1;
 }
 
 // One step of the frame loop: an event, one logic frame (returns 0), or a render.
 int Tessarix_Main::Update(SDL_Event* event) {
-  scInternalMain& loop = *IInternal;
   if (event) {
     if (const int delivered = SDL_PollEvent(event)) return delivered;
     event->type = TSX_NOEVENT;
   }
+  scInternalMain& loop = *IInternal;
+  const FrameRates rates = DesiredRates();
 
-  const int lfr = ITimeSystem ? ITimeSystem->GetDesiredLFR() : 0;
-  const int rfr = ITimeSystem ? ITimeSystem->GetDesiredRFR() : 0;
-
-  if (lfr <= 0) {
+  if (rates.logic <= 0) {
     RunLogicFrameInput();
-  } else {
-    if (loop.logicPhase == scInternalMain::kIdle) {
-      loop.logicNow = tsx::clock::Ticks();
-      loop.logicElapsed = (loop.logicNow - loop.logicPrevious) * 0.001f;
-      loop.logicDue = lfr * loop.logicElapsed;
-      loop.logicPending = static_cast<int>(std::floor(double(loop.logicAccumulator) + double(loop.logicDue)) -
-                                           std::floor(double(loop.logicAccumulator)));
-    }
-    if (loop.logicPending != 0) {
-      loop.logicPhase = scInternalMain::kHandingOut;
-      --loop.logicPending;
-      RunLogicFrameInput();
-      return 0;
-    }
-    loop.logicAccumulator += loop.logicDue;
+  } else if (TakeLogicFrame(loop, rates.logic)) {
+    RunLogicFrameInput();
+    return 0;
   }
-
-  if (screen) {
-    if (rfr <= 0) {
-      DrawFrame();
-    } else {
-      loop.renderNow = tsx::clock::Ticks();
-      const float due = rfr * ((loop.renderNow - loop.renderPrevious) * 0.001f);
-      if (std::floor(double(loop.renderAccumulator) + due) - std::floor(double(loop.renderAccumulator)) >= 1.0) {
-        DrawFrame();
-        loop.renderPrevious = loop.renderNow;
-        loop.renderAccumulator += due;
-      }
-    }
-  }
-
-  if (ITimeSystem) ITimeSystem->Update();
-  loop.logicPhase = scInternalMain::kIdle;
-  loop.logicPrevious = loop.logicNow;
-  if (Config.bMTFriendly) tsx::clock::Delay(static_cast<Uint32>(Config.bMTFriendly));
-  return lfr > 0 ? 1 : 0;
+  if (screen && RenderFrameDue(loop, rates.render)) DrawFrame();
+  if (ITimeSystem) ITimeSystem->Update();  // the frame statistics
+  CloseStep(loop, Config.bMTFriendly);
+  return rates.logic > 0 ? 1 : 0;
 }
 
 // Stores the render callback; null removes it.
 void Tessarix_Main::SetRenderCallback(Tessarix_RenderCallback callback) { IInternal->renderCallback = callback; }
 
 // The logic frames that have become due since start, with their fraction.
-float Tessarix_Main::GetLogicTime() { return IInternal->logicAccumulator; }
+float Tessarix_Main::GetLogicTime() { return static_cast<float>(IInternal->logicAccumulator.Frames()); }
 
 // A blit that keeps the software cursor out of the game's image.
 int Tessarix_Main::Blit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect) {
@@ -310,8 +441,7 @@ int Tessarix_Main::Blit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, S
 // Frees a surface and nulls the caller's pointer; warns about a second free.
 void Tessarix_Main::FreeSurface(SDL_Surface*& surface) {
   if (!surface) {
-    ILogSystem.Msg(2, " \xB7 [Tessarix.FreeSurface()] Warning: an attempt to free twice a surface was detected and "
-                      "avoided.\n");
+    ILogSystem.Msg(2, msg::kFreedTwice);
     return;
   }
   SDL_FreeSurface(surface);
@@ -339,11 +469,8 @@ void Tessarix_Main::Quit() {
   SDL_Quit();
   screen = nullptr;
   keystate = nullptr;
-  if (iNTiles) ILogSystem.Msg(0, "\n \xB7 [CTiles] Warning! your application have left %d tiles without deleting.", iNTiles);
-  if (iNSprites)
-    ILogSystem.Msg(0, "\n \xB7 [CSprites] Warning! your application have left %d sprites without deleting.", iNSprites);
-  if (iNFonts) ILogSystem.Msg(0, "\n \xB7 [CFonts] Warning! your application have left %d fonts without deleting.", iNFonts);
-  ILogSystem.Msg(0, "\n \xB7 Tessarix successfully closed.\n");
+  ReportLeftovers(iNTiles, iNSprites, iNFonts);
+  ILogSystem.Msg(0, msg::kClosed);
   IInternal->initialised = false;
 }
 
@@ -355,8 +482,7 @@ char* Tessarix_Main::GetCopyright() { return IInternal->copyright; }
 
 // Logs version, informational text and build date and time.
 void Tessarix_Main::PrintVersion() {
-  ILogSystem.Msg(0, "\n \xB7 %s\n%s\nCompiled on %s %s\n", IInternal->version, IInternal->copyright, __DATE__,
-                 __TIME__);
+  ILogSystem.Msg(0, msg::kVersion, IInternal->version, IInternal->copyright, __DATE__, __TIME__);
 }
 
 // ---- Frame-loop steps ------------------------------------------------------
@@ -372,7 +498,8 @@ void Tessarix_Main::RunLogicFrameInput() {
   if (IButton) IButton->Update();
 }
 
-// Calls the render callback, lets the cursor draw, flips and counts the frame.
+// Calls the render callback, lets the cursor draw, flips and counts the frame. A callback
+// that quits the engine or loses the screen ends the frame there: nothing draws to no screen.
 void Tessarix_Main::DrawFrame() {
   scInternalMain& loop = *IInternal;
   const tsx::clock::FrameScope frame;
@@ -380,6 +507,7 @@ void Tessarix_Main::DrawFrame() {
     loop.renderCallback(loop.logicPhase == scInternalMain::kHandingOut ? 1 : 0);
     loop.logicPhase = scInternalMain::kRendered;
   }
+  if (!screen) return;
   if (ICursor) ICursor->Update();
   SDL_Flip(screen);
   if (ITimeSystem) ITimeSystem->IncRF();

@@ -35,6 +35,9 @@ void Install(TickSource ticks, DelaySink delay, void* context) {
   installedContext = context;
 }
 
+// What is installed now (null members: SDL's).
+Installation Installed() { return {installedTicks, installedDelay, installedContext}; }
+
 // Opens a frame at the current time, remembering any frame around it.
 FrameScope::FrameScope() : wasOpen_(frameOpen), outerTicks_(frameTicks) {
   frameTicks = Ticks();

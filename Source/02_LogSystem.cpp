@@ -5,12 +5,14 @@
 // the last line written and other programs can read it while the game runs.
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include "internal/clock.h"
 #include "internal/log.h"
-#include "tessarix.h"
+#include "tessarix/core.h"
+#include "tessarix/log.h"
 
 // ---- Types and constants -------------------------------------------------
 
@@ -19,6 +21,8 @@ namespace {
 constexpr signed char kHighestLevel = 5;
 constexpr char kFallbackFileName[] = "ILogSysError.txt";
 
+// Log texts, one per message; the log writes all of its own at level 0.
+namespace msg {
 constexpr char kBannerRule[] = "+----------------------------------------------------------+\n";
 constexpr char kBannerVersion[] = "\xA6         %s            \xA6\n";
 constexpr char kBannerCopyright[] = "\xA6               %s                 \xA6\n";
@@ -26,9 +30,12 @@ constexpr char kBannerMotto[] = "\xA6          Kit log for games on SDL 1.2 and 
 constexpr char kTitleLine[] = "\n \xB7 %s\n";
 constexpr char kSubtitle[] = " \xB7 %s";
 constexpr char kSubtitleDetail[] = " - %s";
+constexpr char kLineEnd[] = "\n";
 constexpr char kNoteLine[] = " \xB7 %s\n";
 constexpr char kExecutingAt[] = "\n \xB7 Executing at %s";
 constexpr char kFallbackWarning[] = " \xB7 Warning: it was not possible to create your log file.\n";
+constexpr char kTimeStamp[] = "{%.3fs}";  // before each message in the file when time stamps are on
+}  // namespace msg
 
 // ---- Internal helpers ----------------------------------------------------
 
@@ -51,6 +58,62 @@ bool CreateEmptyFile(const char* name) {
 void StoreFileName(scInternalLogSystem& log, const char* name) {
   std::strncpy(log.fileName, name ? name : "", scInternalLogSystem::kFileNameSize - 1);
   log.fileName[scInternalLogSystem::kFileNameSize - 1] = '\0';
+}
+
+// Applies the modes that need no file (off, console only, and the values that change
+// nothing); true when the mode asks for a log file (file, or file and console).
+bool SettleModeWithoutFile(scInternalLogSystem& log, signed char requestedMode) {
+  if (requestedMode <= 0) {
+    log.mode = scInternalLogSystem::kOff;
+    log.state = 0;
+    return false;
+  }
+  if (requestedMode >= scInternalLogSystem::kConsole) {
+    log.fileName[0] = '\0';
+    log.state = 1;
+    log.mode = scInternalLogSystem::kConsole;
+    return false;
+  }
+  return requestedMode == scInternalLogSystem::kFile || requestedMode == scInternalLogSystem::kFileAndConsole;
+}
+
+// Creates the named log file empty, or the fallback file when it cannot be; false when
+// neither can be created (the log then stays as it was).
+bool CreateLogFile(scInternalLogSystem& log, const char* fileName) {
+  // Keep the old name until a new file really exists, so a failure leaves the log as it was.
+  char candidate[scInternalLogSystem::kFileNameSize];
+  std::strncpy(candidate, fileName ? fileName : "", sizeof candidate - 1);
+  candidate[sizeof candidate - 1] = '\0';
+  const char* nameInUse = candidate;
+  if (!CreateEmptyFile(nameInUse)) {
+    nameInUse = kFallbackFileName;
+    if (!CreateEmptyFile(nameInUse)) return false;
+  }
+  StoreFileName(log, nameInUse);
+  return true;
+}
+
+// Writes the framed banner and the game's title, subtitle and note.
+void WriteBanner(Tessarix_ILogSystem& out, const char* title, const char* subtitle, const char* subtitleDetail,
+                 const char* note) {
+  out.Msg(0, "%s", msg::kBannerRule);
+  out.Msg(0, msg::kBannerVersion, Tessarix.GetVersion());
+  out.Msg(0, msg::kBannerCopyright, Tessarix.GetCopyright());
+  out.Msg(0, "%s", msg::kBannerMotto);
+  out.Msg(0, "%s", msg::kBannerRule);
+  out.Msg(0, msg::kTitleLine, title ? title : "");
+  if (subtitle) {
+    out.Msg(0, msg::kSubtitle, subtitle);
+    if (subtitleDetail) out.Msg(0, msg::kSubtitleDetail, subtitleDetail);
+    out.Msg(0, "%s", msg::kLineEnd);
+  }
+  if (note) out.Msg(0, msg::kNoteLine, note);
+}
+
+// Writes when the game started and, on the fallback file, that the asked-for file failed.
+void WriteStartLine(Tessarix_ILogSystem& out, const scInternalLogSystem& log, std::time_t startedAt) {
+  out.Msg(0, msg::kExecutingAt, std::asctime(std::localtime(&startedAt)));
+  if (std::strcmp(log.fileName, kFallbackFileName) == 0) out.Msg(0, "%s", msg::kFallbackWarning);
 }
 
 }  // namespace
@@ -77,53 +140,16 @@ void Tessarix_ILogSystem::Init(const char* fileName, char mode, char level, cons
                                const char* subtitle, const char* subtitleDetail, const char* note) {
   scInternalLogSystem& log = *IInternal;
   log.level = ClampLevel(static_cast<signed char>(level));
-
   const signed char requestedMode = static_cast<signed char>(mode);
-  if (requestedMode <= 0) {
-    log.mode = scInternalLogSystem::kOff;
-    log.state = 0;
-    return;
-  }
-  if (requestedMode >= scInternalLogSystem::kConsole) {
-    log.fileName[0] = '\0';
-    log.state = 1;
-    log.mode = scInternalLogSystem::kConsole;
-    return;
-  }
-  if (requestedMode != scInternalLogSystem::kFile && requestedMode != scInternalLogSystem::kFileAndConsole)
-    return;
+  if (!SettleModeWithoutFile(log, requestedMode)) return;
+  if (!CreateLogFile(log, fileName)) return;
 
-  // Keep the old name until a new file really exists, so a failure leaves the log as it was.
-  char candidate[scInternalLogSystem::kFileNameSize];
-  std::strncpy(candidate, fileName ? fileName : "", sizeof candidate - 1);
-  candidate[sizeof candidate - 1] = '\0';
-  const char* nameInUse = candidate;
-  if (!CreateEmptyFile(nameInUse)) {
-    nameInUse = kFallbackFileName;
-    if (!CreateEmptyFile(nameInUse)) return;
-  }
-  StoreFileName(log, nameInUse);
-
-  log.mode = scInternalLogSystem::kFile;
+  log.mode = scInternalLogSystem::kFile;  // the banner goes to the file only
   log.state = 1;
   const std::time_t now = std::time(nullptr);
-
-  Msg(0, "%s", kBannerRule);
-  Msg(0, kBannerVersion, Tessarix.GetVersion());
-  Msg(0, kBannerCopyright, Tessarix.GetCopyright());
-  Msg(0, "%s", kBannerMotto);
-  Msg(0, "%s", kBannerRule);
-  Msg(0, kTitleLine, title ? title : "");
-  if (subtitle) {
-    Msg(0, kSubtitle, subtitle);
-    if (subtitleDetail) Msg(0, kSubtitleDetail, subtitleDetail);
-    Msg(0, "\n");
-  }
-  if (note) Msg(0, kNoteLine, note);
-
+  WriteBanner(*this, title, subtitle, subtitleDetail, note);
   if (requestedMode == scInternalLogSystem::kFileAndConsole) log.mode = scInternalLogSystem::kFileAndConsole;
-  Msg(0, kExecutingAt, std::asctime(std::localtime(&now)));
-  if (std::strcmp(log.fileName, kFallbackFileName) == 0) Msg(0, "%s", kFallbackWarning);
+  WriteStartLine(*this, log, now);
 }
 
 // Writes one message when the log is on and its level passes.
@@ -145,18 +171,18 @@ void Tessarix_ILogSystem::Msg(char level, const char* format, ...) {
   }
   if (!toFile) return;
 
-  log.stream = std::fopen(log.fileName, "at");
-  if (!log.stream) return;
+  // Each call opens its own stream, so threads writing to one log never share one.
+  std::FILE* const stream = std::fopen(log.fileName, "at");
+  if (!stream) return;
   if (log.showTime) {
     const Uint32 sinceStart = tsx::clock::Ticks() - Tessarix.iStartTime;
-    std::fprintf(log.stream, "{%.3fs}", sinceStart / 1000.0);
+    std::fprintf(stream, msg::kTimeStamp, sinceStart / 1000.0);
   }
   va_list values;
   va_start(values, format);
-  std::vfprintf(log.stream, format, values);
+  std::vfprintf(stream, format, values);
   va_end(values);
-  std::fclose(log.stream);
-  log.stream = nullptr;
+  std::fclose(stream);
 }
 
 // Turns the file's time stamps on (non-zero) or off.

@@ -5,7 +5,9 @@
 #include "internal/clock.h"
 #include "internal/main.h"
 #include "internal/timer.h"
-#include "tessarix.h"
+#include "tessarix/core.h"
+#include "tessarix/log.h"
+#include "tessarix/time.h"
 
 // ---- Types and constants -------------------------------------------------
 
@@ -15,6 +17,26 @@ constexpr Uint32 kHighestRFR = 120;
 constexpr Uint32 kHighestLFR = 200;
 constexpr Uint32 kAveragesRefreshMs = 250;
 constexpr Uint32 kMeasuringSecondMs = 1000;
+
+// Log texts, one per message, grouped by level.
+namespace msg {
+// Level 0.
+constexpr char kNoTimer[] = " \xB7 [ITimeSystem->Init()] Warning: SDL_INIT_TIMER was not initialized.\n";
+constexpr char kDoubleBuffer[] =
+    " \xB7 [ITimeSystem->SetRate(%d,%d)] Warning: doublebuffer screen detected. Use 0 for RFR to get the smoothest "
+    "animation.\n";
+// Level 2: the report of Info.
+constexpr char kInfoTitle[] = "\n \xB7 Timer information:\n";
+constexpr char kInfoNotInitialised[] = "      -> ITimeSystem was not initialized.\n";
+constexpr char kInfoExecution[] = "      -> Execution time: %.2fs (%d ticks)\n";
+constexpr char kInfoTotals[] = "      -> Total Logic Frames: %d - Total Rendering Frames: %d\n";
+constexpr char kInfoRenderDesired[] = "      -> Rendering Frame Rate: Desired %d - Last second %d - Average %.2f.\n";
+constexpr char kInfoRenderUnlimited[] = "      -> Rendering Frame Rate: Unlimited - Last second %d - Average %.2f.\n";
+constexpr char kInfoLogicDesired[] = "      -> Logic Frame Rate: Desired %d - Last second %d - Average %.2f\n";
+constexpr char kInfoLogicUnlimited[] = "      -> Logic Frame Rate: Unlimited - Last second %d - Average %.2f.\n";
+// Level 5.
+constexpr char kLifecycle[] = " \xB7 [ITimeSystem] %s\n";  // with the shared created/deleted text
+}  // namespace msg
 
 // ---- Internal helpers ----------------------------------------------------
 
@@ -30,7 +52,7 @@ float SecondsBetween(Uint32 from, Uint32 to) {
 
 // Creates the time system, not yet initialised.
 Tessarix_ITimeSystem::Tessarix_ITimeSystem() : IInternal(new scInternalTimer) {
-  ILogSystem.Msg(5, " \xB7 [ITimeSystem] %s\n", tsx::text::kInterfaceCreated);
+  ILogSystem.Msg(5, msg::kLifecycle, tsx::text::kInterfaceCreated);
 }
 
 // Frees the time system.
@@ -38,7 +60,7 @@ Tessarix_ITimeSystem::~Tessarix_ITimeSystem() {
   IInternal->initialised = 0;
   delete IInternal;
   IInternal = nullptr;
-  ILogSystem.Msg(5, " \xB7 [ITimeSystem] %s\n", tsx::text::kInterfaceDeleted);
+  ILogSystem.Msg(5, msg::kLifecycle, tsx::text::kInterfaceDeleted);
 }
 
 // Mode 0 resets every statistic and rate and starts the system when SDL's timer runs.
@@ -51,7 +73,7 @@ void Tessarix_ITimeSystem::Init(int mode) {
     timer = scInternalTimer{};
     timer.initialised = wasInitialised;
     if (!SDL_WasInit(SDL_INIT_TIMER)) {
-      ILogSystem.Msg(0, " \xB7 [ITimeSystem->Init()] Warning: SDL_INIT_TIMER was not initialized.\n");
+      ILogSystem.Msg(0, msg::kNoTimer);
       return;
     }
     timer.initialised = 1;
@@ -75,10 +97,7 @@ void Tessarix_ITimeSystem::SetRate(unsigned int rfr, unsigned int lfr) {
   if (rfr != 0) {
     if (rfr > kHighestRFR) rfr = kHighestRFR;
     if (Tessarix.screen && (Tessarix.screen->flags & SDL_DOUBLEBUF))
-      ILogSystem.Msg(0,
-                     " \xB7 [ITimeSystem->SetRate(%d,%d)] Warning: doublebuffer screen detected. Use 0 for "
-                     "RFR to get the smoothest animation.\n",
-                     rfr, lfr);
+      ILogSystem.Msg(0, msg::kDoubleBuffer, rfr, lfr);
   }
   timer.desiredRFR = timer.currentRFR = rfr;
   timer.averageRFR = static_cast<float>(rfr);
@@ -90,26 +109,21 @@ void Tessarix_ITimeSystem::SetRate(unsigned int rfr, unsigned int lfr) {
 // Logs the timer report at level 2.
 void Tessarix_ITimeSystem::Info() {
   const scInternalTimer& timer = *IInternal;
-  ILogSystem.Msg(2, "\n \xB7 Timer information:\n");
+  ILogSystem.Msg(2, msg::kInfoTitle);
   if (!timer.initialised) {
-    ILogSystem.Msg(2, "      -> ITimeSystem was not initialized.\n");
+    ILogSystem.Msg(2, msg::kInfoNotInitialised);
     return;
   }
-  ILogSystem.Msg(2, "      -> Execution time: %.2fs (%d ticks)\n", timer.seconds, timer.now);
-  ILogSystem.Msg(2, "      -> Total Logic Frames: %d - Total Rendering Frames: %d\n", timer.logicFrames,
-                 timer.renderedFrames);
+  ILogSystem.Msg(2, msg::kInfoExecution, timer.seconds, timer.now);
+  ILogSystem.Msg(2, msg::kInfoTotals, timer.logicFrames, timer.renderedFrames);
   if (timer.desiredRFR)
-    ILogSystem.Msg(2, "      -> Rendering Frame Rate: Desired %d - Last second %d - Average %.2f.\n",
-                   timer.desiredRFR, timer.currentRFR, timer.averageRFR);
+    ILogSystem.Msg(2, msg::kInfoRenderDesired, timer.desiredRFR, timer.currentRFR, timer.averageRFR);
   else
-    ILogSystem.Msg(2, "      -> Rendering Frame Rate: Unlimited - Last second %d - Average %.2f.\n",
-                   timer.currentRFR, timer.averageRFR);
+    ILogSystem.Msg(2, msg::kInfoRenderUnlimited, timer.currentRFR, timer.averageRFR);
   if (timer.desiredLFR)
-    ILogSystem.Msg(2, "      -> Logic Frame Rate: Desired %d - Last second %d - Average %.2f\n", timer.desiredLFR,
-                   timer.currentLFR, timer.averageLFR);
+    ILogSystem.Msg(2, msg::kInfoLogicDesired, timer.desiredLFR, timer.currentLFR, timer.averageLFR);
   else
-    ILogSystem.Msg(2, "      -> Logic Frame Rate: Unlimited - Last second %d - Average %.2f.\n", timer.currentLFR,
-                   timer.averageLFR);
+    ILogSystem.Msg(2, msg::kInfoLogicUnlimited, timer.currentLFR, timer.averageLFR);
 }
 
 // Desired logic rate, 0 unlimited, -1 when not initialised.

@@ -65,12 +65,19 @@ std::string CpuInfoField(const std::string& name) {
   return {};
 }
 
+// Copy-path tests select routines; each gets the routine in use before it back at its end.
+class CopyPaths : public ::testing::Test {
+ private:
+  tsx::test::ScopedValue<Tessarix_CopyFunction> copyRoutine_{Tessarix_memcpy};
+};
+class ProcessorDetection : public CopyPaths {};
+
 }  // namespace
 
 // Must run first: nothing has selected a path yet.
-TEST(CopyPaths, CopyRoutineIsMemcpyBeforeInit) { EXPECT_EQ(Tessarix_memcpy, &std::memcpy); }
+TEST_F(CopyPaths, CopyRoutineIsMemcpyBeforeInit) { EXPECT_EQ(Tessarix_memcpy, &std::memcpy); }
 
-TEST(CopyPaths, EveryPathCopiesExactlyAtEverySize) {
+TEST_F(CopyPaths, EveryPathCopiesExactlyAtEverySize) {
   StartLog();
   const std::size_t sizes[] = {0, 1, 31, 32, 63, 64, 65, 255, 256, 257, 513, 1024, 1025, 3000000};
   for (int path : kPathNumbers) {
@@ -83,7 +90,7 @@ TEST(CopyPaths, EveryPathCopiesExactlyAtEverySize) {
 }
 
 // The mixed paths change routine at these sizes; both sides of each threshold copy exactly.
-TEST(CopyPaths, MixedPathsCopyExactlyAtTheirThresholds) {
+TEST_F(CopyPaths, MixedPathsCopyExactlyAtTheirThresholds) {
   StartLog();
   const std::size_t sizes[] = {1048575, 1048576, 2097151, 2097152};
   for (int path : {11, 12, 13, 17, 18}) {
@@ -92,7 +99,7 @@ TEST(CopyPaths, MixedPathsCopyExactlyAtTheirThresholds) {
   }
 }
 
-TEST(CopyPaths, UnknownPathNumberChangesNothing) {
+TEST_F(CopyPaths, UnknownPathNumberChangesNothing) {
   StartLog();
   ASSERT_TRUE(SelectCPUCore(2));
   const Tessarix_CopyFunction before = Tessarix_memcpy;
@@ -104,7 +111,7 @@ TEST(CopyPaths, UnknownPathNumberChangesNothing) {
   EXPECT_EQ(LogText(), logBefore);
 }
 
-TEST(CopyPaths, SelectionLogsThePathLabel) {
+TEST_F(CopyPaths, SelectionLogsThePathLabel) {
   struct Case {
     int path;
     const char* label;
@@ -130,7 +137,7 @@ TEST(CopyPaths, SelectionLogsThePathLabel) {
   EXPECT_EQ(Tessarix_memcpy, &std::memcpy);
 }
 
-TEST(CopyPaths, PathsWithTheSameRoutineShareIt) {
+TEST_F(CopyPaths, PathsWithTheSameRoutineShareIt) {
   StartLog();
   ASSERT_TRUE(SelectCPUCore(3));
   const Tessarix_CopyFunction streaming = Tessarix_memcpy;
@@ -199,7 +206,7 @@ TEST(ProcessorTables, VendorFamilyAndModelChooseNameAndPath) {
   EXPECT_EQ(cyrix.path, 0);
 }
 
-TEST(ProcessorDetection, RawQueriesAgreeWithTheOperatingSystem) {
+TEST_F(ProcessorDetection, RawQueriesAgreeWithTheOperatingSystem) {
 #if defined(__x86_64__) || defined(__i386__)
   EXPECT_EQ(CPU_haveCPUID(), 1);
   char vendor[16];
@@ -225,7 +232,7 @@ TEST(ProcessorDetection, RawQueriesAgreeWithTheOperatingSystem) {
 #endif
 }
 
-TEST(ProcessorDetection, InitLogsTheProcessorAndSelectsItsPath) {
+TEST_F(ProcessorDetection, InitLogsTheProcessorAndSelectsItsPath) {
   StartLog();
   ASSERT_TRUE(SelectCPUCore(0));
   ASSERT_EQ(Tessarix.Init(0), 1);

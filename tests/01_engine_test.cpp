@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "internal/main.h"
+#include "surfaces.h"
 #include "tsx_test.h"
 
 using tsx::test::EngineTest;
@@ -136,11 +137,10 @@ TEST_F(FrameLoop, PendingEventIsDeliveredWithoutFrameWork) {
 }
 
 TEST_F(FrameLoop, MultithreadFriendlySleepGoesThroughTheClock) {
-  Tessarix.Config.bMTFriendly = 7;
+  tsx::test::ScopedValue<char> friendly(Tessarix.Config.bMTFriendly, 7);
   ITimeSystem->SetRate(0, 20);
   const Uint32 before = clock_.Now();
   Tessarix.Update(nullptr);
-  Tessarix.Config.bMTFriendly = 0;
   EXPECT_EQ(clock_.Now() - before, 7u);
 }
 
@@ -160,11 +160,10 @@ TEST_F(VideoMode, TwentyFourBitsBecomeThirtyTwoWithAWarning) {
 
 TEST_F(VideoMode, FullScreenWithDesktopDepthOpensAtThirtyTwoBits) {
   Tessarix.Config.VideoBPP = 0;
-  Tessarix.Config.VideoWindow = 0;
+  tsx::test::ScopedValue<Uint8> fullScreen(Tessarix.Config.VideoWindow, 0);
   ASSERT_EQ(Tessarix.SetVideoMode(), 1);
   EXPECT_EQ(Tessarix.Config.VideoBPP, 32);
   EXPECT_EQ(Tessarix.screen->format->BitsPerPixel, 32);
-  Tessarix.Config.VideoWindow = 1;
 }
 
 TEST_F(VideoMode, AutomaticBackendKeepsAnUnknownDriverAndSetsNoRecovery) {
@@ -174,7 +173,8 @@ TEST_F(VideoMode, AutomaticBackendKeepsAnUnknownDriverAndSetsNoRecovery) {
 }
 
 TEST_F(VideoMode, ExplicitBackendIsRequestedThroughTheEnvironment) {
-  Tessarix.Config.VideoRenderer = TSX_RENDERER_WINDIB;
+  tsx::test::ScopedEnvironment driver("SDL_VIDEODRIVER", "dummy");
+  tsx::test::ScopedValue<Uint8> renderer(Tessarix.Config.VideoRenderer, TSX_RENDERER_WINDIB);
   EXPECT_EQ(Tessarix.SetVideoMode(), 0);  // no windib here: the restart fails cleanly
   EXPECT_STREQ(std::getenv("SDL_VIDEODRIVER"), "windib");
   EXPECT_EQ(Tessarix.screen, nullptr);
@@ -187,7 +187,6 @@ TEST_F(VideoMode, ExplicitBackendIsRequestedThroughTheEnvironment) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
   Tessarix.Config.VideoRenderer = TSX_RENDERER_X11;  // sets nothing, restarts on the current driver
   EXPECT_EQ(Tessarix.SetVideoMode(), 1);
-  Tessarix.Config.VideoRenderer = TSX_RENDERER_AUTO;
 }
 
 TEST(VideoModeWithoutVideo, FailsWhenVideoWasNotStarted) {
@@ -199,7 +198,7 @@ TEST(VideoModeWithoutVideo, FailsWhenVideoWasNotStarted) {
 }
 
 TEST_F(EngineTest, FreeSurfaceTwiceFreesOnceAndWarns) {
-  SDL_Surface* surface = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 32, 0, 0, 0, 0);
+  SDL_Surface* surface = tsx::test::NewSurface(8, 8);
   Tessarix.FreeSurface(surface);
   EXPECT_EQ(surface, nullptr);
   EXPECT_EQ(LogText().find("free twice"), std::string::npos);
@@ -209,9 +208,10 @@ TEST_F(EngineTest, FreeSurfaceTwiceFreesOnceAndWarns) {
 }
 
 TEST_F(EngineTest, QuitReportsOnlyTheLeftoverCountsThatAreNotZero) {
-  Tessarix.iNTiles = 2;
-  Tessarix.Quit();
-  Tessarix.iNTiles = 0;
+  {
+    tsx::test::ScopedValue<int> tilesLeft(Tessarix.iNTiles, 2);
+    Tessarix.Quit();
+  }
   const std::string log = LogText();
   EXPECT_NE(log.find("\n \xB7 [CTiles] Warning! your application have left 2 tiles without deleting."),
             std::string::npos);
@@ -220,15 +220,11 @@ TEST_F(EngineTest, QuitReportsOnlyTheLeftoverCountsThatAreNotZero) {
 }
 
 TEST_F(EngineTest, BlitOntoTheScreenCopiesPixels) {
-  SDL_Surface* tile = SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 4, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+  const tsx::test::Surface tile(tsx::test::NewSurface(4, 4));
   SDL_FillRect(tile, nullptr, 0x00FF00);
   SDL_Rect where = {10, 10, 0, 0};
   EXPECT_EQ(Tessarix.Blit(tile, nullptr, Tessarix.screen, &where), 0);
-  SDL_LockSurface(Tessarix.screen);
-  const Uint32* pixels = static_cast<Uint32*>(Tessarix.screen->pixels);
-  EXPECT_EQ(pixels[11 * (Tessarix.screen->pitch / 4) + 11] & 0xFFFFFF, 0x00FF00u);
-  SDL_UnlockSurface(Tessarix.screen);
-  SDL_FreeSurface(tile);
+  EXPECT_EQ(tsx::test::PixelAt(Tessarix.screen, 11, 11) & 0xFFFFFF, 0x00FF00u);
 }
 
 TEST_F(EngineTest, PrintVersionAndCleanUp) {
@@ -253,11 +249,123 @@ void SlowRender(int) {
 }  // namespace
 
 TEST_F(FrameLoop, EveryDrawOfAFrameSeesTheTimeTheFrameBegan) {
-  drivenClock = &clock_;
+  tsx::test::ScopedValue<tsx::test::ManualClock*> driven(drivenClock, &clock_);
   Tessarix.SetRenderCallback(SlowRender);
   clock_.Set(500);
   Tessarix.Update(nullptr);
   EXPECT_EQ(frameTimeSeenFirst, 500u);
   EXPECT_EQ(frameTimeSeenLast, 500u);
   EXPECT_EQ(tsx::clock::FrameTicks(), 540u) << "outside a frame the clock is read afresh";
+}
+
+namespace {
+
+// The engine without a screen: the frame loop runs logic steps only, as fast as it can.
+class LogicOnlyLoop : public EngineTest {
+ protected:
+  bool WantsScreen() const override { return false; }
+  void SetUp() override {
+    clock_.Set(0);
+    EngineTest::SetUp();
+  }
+
+  // Calls Update every stepMs for that long; the logic frames it handed out.
+  long long RunFor(Uint32 durationMs, Uint32 stepMs) {
+    long long logicFrames = 0;
+    for (Uint32 elapsed = 0; elapsed < durationMs; elapsed += stepMs) {
+      clock_.Advance(stepMs);
+      while (Tessarix.Update(nullptr) == 0) ++logicFrames;
+    }
+    return logicFrames;
+  }
+};
+
+}  // namespace
+
+TEST_F(LogicOnlyLoop, AWeekThroughTheClockHandsOutExactlyItsShare) {
+  constexpr Uint32 kHourMs = 60u * 60u * 1000u;
+  ITimeSystem->SetRate(0, 20);
+  EXPECT_EQ(RunFor(kHourMs, 1), 72000) << "the first hour at one Update a millisecond";
+  for (int day = 1; day <= 7; ++day)
+    ASSERT_EQ(RunFor(24 * kHourMs, 16), 1728000) << "day " << day << " of a 60 Hz loop";
+  EXPECT_EQ(RunFor(kHourMs, 1), 72000) << "an hour more at one Update a millisecond";
+  EXPECT_EQ(ITimeSystem->GetLogicFrames(), 72000 + 7 * 1728000 + 72000);
+}
+
+namespace {
+int framesDrawnBeforeQuit = 0;
+// A render callback that ends the game, as a quit button drawn in the frame would.
+void QuitWhileDrawing(int) {
+  ++framesDrawnBeforeQuit;
+  Tessarix.Quit();
+}
+}  // namespace
+
+TEST_F(FrameLoop, QuitFromTheRenderCallbackEndsTheFrameCleanly) {
+  framesDrawnBeforeQuit = 0;
+  Tessarix.SetRenderCallback(QuitWhileDrawing);
+  EXPECT_EQ(Tessarix.Update(nullptr), 0);
+  EXPECT_EQ(framesDrawnBeforeQuit, 1);
+  EXPECT_EQ(Tessarix.screen, nullptr);
+  EXPECT_EQ(ITimeSystem, nullptr);
+  EXPECT_NE(LogText().find("\n \xB7 Tessarix successfully closed.\n"), std::string::npos);
+  EXPECT_EQ(Tessarix.Update(nullptr), 0) << "after Quit nothing is drawn";
+  EXPECT_EQ(framesDrawnBeforeQuit, 1);
+}
+
+TEST_F(FrameLoop, FailedVideoModeLeavesNoScreenAndNothingIsDrawn) {
+  struct Case {
+    const char* what;
+    void (*breakVideo)();
+  };
+  const Case cases[] = {
+      {"video stopped before the call", [] { SDL_QuitSubSystem(SDL_INIT_VIDEO); }},
+      {"a backend that cannot start", [] { Tessarix.Config.VideoRenderer = TSX_RENDERER_WINDIB; }},
+  };
+  for (const Case& c : cases) {
+    tsx::test::ScopedEnvironment driver("SDL_VIDEODRIVER", "dummy");
+    tsx::test::ScopedValue<Uint8> renderer(Tessarix.Config.VideoRenderer, TSX_RENDERER_AUTO);
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+      ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    }
+    ASSERT_EQ(Tessarix.SetVideoMode(), 1) << c.what;
+    ASSERT_NE(Tessarix.screen, nullptr);
+    c.breakVideo();
+    EXPECT_EQ(Tessarix.SetVideoMode(), 0) << c.what;
+    EXPECT_EQ(Tessarix.screen, nullptr) << c.what;
+    renderArguments.clear();
+    Tessarix.Update(nullptr);
+    EXPECT_TRUE(renderArguments.empty()) << c.what;
+  }
+}
+
+TEST_F(FrameLoop, FriendlySleepOutsideZeroToOneHundredTwentySevenIsClamped) {
+  struct Case {
+    int setting;
+    Uint32 slept;
+  };
+  ITimeSystem->SetRate(0, 0);  // every call ends its step, and sleeps
+  for (const Case c : {Case{-1, 0}, Case{-128, 0}, Case{127, 127}, Case{0, 0}}) {
+    tsx::test::ScopedValue<char> friendly(Tessarix.Config.bMTFriendly, static_cast<char>(c.setting));
+    const Uint32 before = clock_.Now();
+    Tessarix.Update(nullptr);
+    EXPECT_EQ(clock_.Now() - before, c.slept) << "bMTFriendly " << c.setting;
+  }
+}
+
+TEST_F(EngineTest, InitWhileRunningKeepsWhatTheFirstInitCreated) {
+  ITimeSystem->SetRate(30, 20);
+  Tessarix_ITimeSystem* const timeSystem = ITimeSystem;
+  Tessarix_IStuffDPF* const packages = IStuffDPF;
+  SDL_Surface* const screen = Tessarix.screen;
+  EXPECT_EQ(Tessarix.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO), 1);
+  EXPECT_EQ(ITimeSystem, timeSystem);
+  EXPECT_EQ(IStuffDPF, packages);
+  EXPECT_EQ(Tessarix.screen, screen);
+  EXPECT_EQ(ITimeSystem->GetDesiredLFR(), 20);
+  const std::string log = LogText();
+  const std::string created = " \xB7 [ITimeSystem] Interfaz created.\n";
+  EXPECT_EQ(log.find(created), log.rfind(created)) << "the interfaces were created once";
+  EXPECT_NE(log.find(" \xB7 [Tessarix.Init()] Warning: Tessarix is already initiated; the running system is kept.\n"),
+            std::string::npos);
 }

@@ -4,21 +4,19 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "internal/log.h"
+#include "platform/platform.h"
 #include "tsx_test.h"
 
 using tsx::test::LogText;
 using tsx::test::ManualClock;
 using tsx::test::ReadFile;
+using tsx::platform::FileExists;
 
 namespace {
-
-bool FileExists(const char* path) {
-  struct stat info;
-  return stat(path, &info) == 0;
-}
 
 const scInternalLogSystem& Record() { return *ILogSystem.IInternal; }
 
@@ -151,12 +149,10 @@ TEST_F(LogSystem, FailedCreationLeavesTheLogAsItWas) {
 TEST_F(LogSystem, TimeStampShowsSecondsSinceTheEngineStart) {
   ManualClock clock(5000);
   ILogSystem.Init("stamps.log", 2, 2, "t", nullptr, nullptr, nullptr);
-  const Uint32 savedStart = Tessarix.iStartTime;
-  Tessarix.iStartTime = 5000;
+  tsx::test::ScopedValue<Uint32> startTime(Tessarix.iStartTime, 5000);
   clock.Advance(1500);
   ILogSystem.ShowTime(1);
   ILogSystem.Msg(2, "\n \xB7 stamped\n");
-  Tessarix.iStartTime = savedStart;
   EXPECT_NE(ReadFile("stamps.log").find("{1.500s}\n \xB7 stamped\n"), std::string::npos);
 }
 
@@ -167,4 +163,24 @@ TEST_F(LogSystem, ZeroModeTurnsTheLogOff) {
   const std::string before = ReadFile("on.log");
   ILogSystem.Msg(0, "not written\n");
   EXPECT_EQ(ReadFile("on.log"), before);
+}
+
+TEST(LogSystemThreads, SeveralThreadsWriteToOneLogWithoutLosingMessages) {
+  constexpr int kThreads = 4;
+  constexpr int kMessagesEach = 1000;
+  Tessarix_ILogSystem log;
+  log.Init("threads.log", 2, 5, "threads", nullptr, nullptr, nullptr);
+  std::vector<std::thread> writers;
+  for (int thread = 0; thread < kThreads; ++thread)
+    writers.emplace_back([&log, thread] {
+      for (int message = 0; message < kMessagesEach; ++message) log.Msg(2, " \xB7 thread %d message %d\n", thread, message);
+    });
+  for (std::thread& writer : writers) writer.join();
+
+  const std::string text = ReadFile("threads.log");
+  for (int thread = 0; thread < kThreads; ++thread)
+    for (int message = 0; message < kMessagesEach; ++message) {
+      const std::string line = " \xB7 thread " + std::to_string(thread) + " message " + std::to_string(message) + "\n";
+      ASSERT_NE(text.find(line), std::string::npos) << line;
+    }
 }

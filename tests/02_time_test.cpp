@@ -36,10 +36,10 @@ TEST_F(TimeSystem, TargetsStandUntilTheFirstMeasurement) {
 }
 
 TEST_F(TimeSystem, DoubleBufferedScreenWarnsButSetsTheRates) {
-  const Uint32 savedFlags = Tessarix.screen->flags;
-  Tessarix.screen->flags |= SDL_DOUBLEBUF;
-  ITimeSystem->SetRate(30, 20);
-  Tessarix.screen->flags = savedFlags;
+  {
+    tsx::test::ScopedValue<Uint32> doubleBuffered(Tessarix.screen->flags, Tessarix.screen->flags | SDL_DOUBLEBUF);
+    ITimeSystem->SetRate(30, 20);
+  }
   EXPECT_NE(LogText().find(" \xB7 [ITimeSystem->SetRate(30,20)] Warning: doublebuffer screen detected. Use 0 for "
                            "RFR to get the smoothest animation.\n"),
             std::string::npos);

@@ -18,7 +18,7 @@ TEST(ClockSource, GameClockDrivesLogicFramesAndSeconds) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   tsx::test::StartLog();
   Uint32 now = 0;
-  Tessarix.SetClockSource(ReadCounter, &now);
+  const tsx::test::ScopedClockSource gameClock(ReadCounter, &now);  // puts SDL's clock back even on a failure
   ASSERT_EQ(Tessarix.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO), 1);
   ASSERT_EQ(Tessarix.SetVideoMode(), 1);
   ITimeSystem->Init(0);

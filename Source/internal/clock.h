@@ -26,6 +26,14 @@ void Delay(Uint32 milliseconds);
 // Installs a clock source and delay sink; null for either restores SDL's.
 void Install(TickSource ticks, DelaySink delay, void* context);
 
+// What is installed now (null members: SDL's), so a stand-in can put it back afterwards.
+struct Installation {
+  TickSource ticks;
+  DelaySink delay;
+  void* context;
+};
+Installation Installed();
+
 // Whether a frame is being drawn, and when it began (kept by FrameScope).
 extern bool frameOpen;
 extern Uint32 frameTicks;

@@ -2,7 +2,9 @@
 
 #pragma once
 
-#include <cstdio>
+#include <memory>
+
+#include "profiler.h"
 
 struct scInternalLogSystem {
   static constexpr int kFileNameSize = 80;
@@ -11,7 +13,7 @@ struct scInternalLogSystem {
   unsigned char state = 0;
   signed char level = 0;
   signed char mode = kOff;
-  std::FILE* stream = nullptr;
   char fileName[kFileNameSize] = {};
   unsigned char showTime = 0;
+  std::unique_ptr<scInternalProfiler> profiler;  // null until the first ProfileBegin
 };

@@ -2,7 +2,10 @@
 
 #pragma once
 
+#include <memory>
+
 #include "../tessarix.h"
+#include "frame_pacer.h"
 
 // Shared log texts.
 namespace tsx::text {
@@ -11,8 +14,13 @@ inline constexpr char kInterfaceDeleted[] = "Interfaz deleted.";
 inline constexpr char kLostSurfaceRestored[] = " \xB7 [Tessarix_Blit()] Info: lost surface was restored.\n";
 }  // namespace tsx::text
 
-struct TiXmlDocument;
-struct TiXmlElement;
+class TiXmlDocument;
+class TiXmlElement;
+
+// Deletes a slot's document (01_Xml.cpp, where the TinyXML types are complete).
+struct XmlDocumentDeleter {
+  void operator()(TiXmlDocument* document) const;
+};
 
 struct scInternalMain {
   static constexpr int kVersionSize = 64;
@@ -26,22 +34,25 @@ struct scInternalMain {
   Uint32 generator[kGeneratorWords] = {};
   int generatorIndex = kGeneratorWords + 1;  // 625: not yet seeded
 
+  // One XML document handle: the document (null when the slot is free) and the element
+  // its cursor points at (null when it points nowhere).
   struct XmlSlot {
-    void* document = nullptr;
-    void* current = nullptr;
+    std::unique_ptr<TiXmlDocument, XmlDocumentDeleter> document;
+    TiXmlElement* current = nullptr;
   } xml[kXmlSlots];
 
   bool initialised = false;
 
   Tessarix_RenderCallback renderCallback = nullptr;
 
-  // Frame-loop state of Update.
+  // Frame-loop state of Update: the logic phase, the clock sample and rate of the step
+  // being handed out, the logic frames still to hand out, and the two accumulators (whole
+  // logic frames due and whole rendered frames due since start, counted exactly).
   enum LogicPhase { kIdle = 0, kHandingOut = 1, kRendered = 2 };
   int logicPhase = kIdle;
-  Uint32 logicNow = 0, logicPrevious = 0;
-  int logicPending = 0;
-  float logicElapsed = 0.0f, logicDue = 0.0f;
-  float logicAccumulator = 0.0f;
-  Uint32 renderNow = 0, renderPrevious = 0;
-  float renderAccumulator = 0.0f;
+  Uint32 logicNow = 0;
+  Uint32 logicRate = 0;
+  Uint32 logicPending = 0;
+  tsx::FramePacer logicAccumulator;
+  tsx::FramePacer renderAccumulator;
 };

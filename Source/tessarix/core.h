@@ -39,7 +39,7 @@ class Tessarix_Main {
   struct sConfig {
     char* Title;
     SDL_Surface* Icon;
-    char bMTFriendly;
+    char bMTFriendly;  // milliseconds Update sleeps at the end of each call, 0 to 127
     Uint8 VideoRenderer;
     Uint8 VideoAccel;
     Uint8 VideoWindow;
@@ -69,8 +69,13 @@ class Tessarix_Main {
   Tessarix_Main& operator=(const Tessarix_Main&) = delete;
 
   // Lifecycle and frame loop.
+  // Starts SDL with those subsystem flags and creates every interface; 1 or -1. While the
+  // engine runs, a second call keeps everything the first created and answers 1.
   int Init(unsigned int flags);
+  // Opens the screen from Config; 1, or 0 with `screen` null.
   int SetVideoMode();
+  // One step of the frame loop: 0 when one logic frame is to run now; non-zero when an event
+  // was delivered or a render step finished. The render callback may call Quit.
   int Update(SDL_Event* event);
   void SetRenderCallback(Tessarix_RenderCallback callback);
   float GetLogicTime();
@@ -102,6 +107,68 @@ class Tessarix_Main {
   double RandReal();
 
   // ---- end of checksums ----
+
+  // ---- XML documents (01_Xml.cpp) ----
+  // Up to ten documents open at once, each behind a handle 1..10 (0 means failure) with a
+  // cursor on one of its elements. Operations on the element fail (0 or null) while the
+  // cursor points nowhere: move it first with XMLNodeFirst or XMLNodePointTo.
+  //   int h = Tessarix.XMLOpen("graficos.dpf", "config.xml");
+  //   if (h && Tessarix.XMLNodePointTo(h, 2, "config", "video")) Tessarix.XMLAttributeGet(h, "width", &width);
+  //   Tessarix.XMLClose(h);
+
+  // Parses an XML file into a free slot; its handle, or 0.
+  int XMLOpen(const char* fileName);
+  // Parses the "FILE" block of that name in a package into a free slot; its handle, or 0.
+  int XMLOpen(const char* packageName, const char* blockName);
+  // Writes the document to a file; 1 when it was written whole, else 0.
+  int XMLSave(int handle, const char* fileName);
+  // Writes the document into a package as a "FILE" block, replacing one of that name;
+  // true on success. A failed save leaves the package's old block in place.
+  bool XMLSave(int handle, const char* packageName, const char* blockName);
+  // Deletes the document and frees its slot.
+  void XMLClose(int handle);
+
+  // Cursor moves; 1 when the cursor moved, 0 when it stays where it was.
+  int XMLNodeFirst(int handle);   // to the root element
+  int XMLNodeNext(int handle);    // to the next sibling element
+  int XMLNodeParent(int handle);  // to the parent element
+  int XMLNodeChild(int handle);   // to the first child element
+  // Follows a path of `count` element names from the document down, each the first child
+  // element of that name: XMLNodePointTo(h, 2, "config", "video").
+  int XMLNodePointTo(int handle, int count, ...);
+
+  // Removes the element (and all below it); the cursor moves to its parent element, or
+  // nowhere when it was the root.
+  int XMLNodeRemove(int handle);
+  // Appends a child element of that name; the cursor stays.
+  int XMLNodeCreate(int handle, const char* name);
+  int XMLNodeRename(int handle, const char* name);
+  // The element's name; valid until the element changes or the document closes.
+  const char* XMLNodeGetName(int handle);
+
+  // Attributes: numbers are written in TinyXML's text form.
+  int XMLAttributeSet(int handle, const char* name, const char* value);
+  int XMLAttributeSet(int handle, const char* name, int value);
+  int XMLAttributeSet(int handle, const char* name, double value);
+  // Stores the attribute's text, or null when it is absent (still 1).
+  int XMLAttributeGet(int handle, const char* name, const char** value);
+  // 1 only when the attribute exists and reads as that kind of number.
+  int XMLAttributeGet(int handle, const char* name, int* value);
+  int XMLAttributeGet(int handle, const char* name, double* value);
+  int XMLAttributeRemove(int handle, const char* name);
+
+  // The text of the element's first text child, or null; valid until the text changes.
+  const char* XMLTextGet(int handle);
+  // Sets that text, giving the element a text child when it has none.
+  int XMLTextSet(int handle, const char* text);
+  // Empties that text.
+  int XMLTextRemove(int handle);
+
+  // Configuration lives in Config; these accept a file name and do nothing else (1).
+  int LoadConfig(const char* fileName);
+  int SaveConfig(const char* fileName);
+
+  // ---- end of XML documents ----
 
   scInternalMain* IInternal;
 

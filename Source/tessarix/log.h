@@ -21,6 +21,8 @@ class Tessarix_ILogSystem {
 
   void Init(const char* fileName, char mode, char level, const char* title,
             const char* subtitle, const char* subtitleDetail, const char* note);
+  // Writes one message when the log is on and the level passes; safe to call from several
+  // threads (their lines may interleave).
   void Msg(char level, const char* format, ...)
 #if defined(__GNUC__)
       __attribute__((format(printf, 3, 4)))
@@ -28,6 +30,17 @@ class Tessarix_ILogSystem {
       ;
   void ShowTime(char on);
   unsigned char GetState();
+
+  // ---- profiler (02_Profiler.cpp) ----
+  // Brackets a section of code by name; sections nest. Up to 50 names per table.
+  //   ILogSystem.ProfileBegin("frame");  ...  ILogSystem.ProfileEnd("frame");
+  //   ILogSystem.ProfileShow();          // now and then: the table of shares into the log
+  void ProfileBegin(const char* name);
+  void ProfileEnd(const char* name);
+  // Writes every section seen since the last show with its own share of the time (without
+  // its nested sections): smoothed average, minimum and maximum, and how often it ran.
+  void ProfileShow();
+  // ---- end of profiler ----
 
   scInternalLogSystem* IInternal;
 };

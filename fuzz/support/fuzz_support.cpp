@@ -1,5 +1,4 @@
-// fuzz_support.cpp - memory directory, engine start and single-block packages for the
-// fuzz targets.
+// fuzz_support.cpp - memory directory, engine start and packages for the fuzz targets.
 
 #include "fuzz_support.h"
 
@@ -35,6 +34,18 @@ void EnterMemoryDirectory() {
   }
 }
 
+// Adds the input, stored plain, as a block of that type and name to an open package.
+void AddInputBlock(int handle, const char* type, const char* name, const std::uint8_t* data, std::size_t size) {
+  DPF_BlockData block;
+  std::memset(&block, 0, sizeof block);
+  std::strncpy(block.name, name, sizeof block.name - 1);
+  std::strncpy(block.type, type, sizeof block.type - 1);
+  block.storedmethod = TSX_DPF_METHOD_STORED;
+  block.size = static_cast<Uint32>(size);
+  block.data = const_cast<char*>(reinterpret_cast<const char*>(data));
+  IStuffDPF->AddData(handle, &block);
+}
+
 }  // namespace
 
 // Sets up the process for fuzzing, once.
@@ -48,18 +59,40 @@ void StartOnce() {
   (void)started;
 }
 
+// Opens the screen once, after the engine.
+void StartWithScreenOnce() {
+  static const bool started = [] {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    StartOnce();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) std::abort();
+    Tessarix.Config.VideoWidth = kCanvasSize * 2;
+    Tessarix.Config.VideoHeight = kCanvasSize * 2;
+    Tessarix.Config.VideoBPP = 32;
+    if (Tessarix.SetVideoMode() != 1) std::abort();
+    return true;
+  }();
+  (void)started;
+}
+
 // Creates the package anew with the input as its only block, stored plain.
 bool WriteSingleBlockPackage(const char* type, const std::uint8_t* data, std::size_t size) {
   const int handle = IStuffDPF->Create(kPackage);
   if (handle <= 0) return false;
-  DPF_BlockData block;
-  std::memset(&block, 0, sizeof block);
-  std::strcpy(block.name, kBlockName);
-  std::strncpy(block.type, type, sizeof block.type - 1);
-  block.storedmethod = TSX_DPF_METHOD_STORED;
-  block.size = static_cast<Uint32>(size);
-  block.data = const_cast<char*>(reinterpret_cast<const char*>(data));
-  IStuffDPF->AddData(handle, &block);
+  AddInputBlock(handle, type, kBlockName, data, size);
+  IStuffDPF->Close(handle);
+  return true;
+}
+
+// Writes the template package, then adds the input as one more block.
+bool WritePackageWithBlock(const std::string& templateBytes, const char* type, const char* name,
+                           const std::uint8_t* data, std::size_t size) {
+  std::FILE* file = std::fopen(kPackage, "wb");
+  if (!file) return false;
+  const bool written = std::fwrite(templateBytes.data(), 1, templateBytes.size(), file) == templateBytes.size();
+  std::fclose(file);
+  const int handle = written ? IStuffDPF->Open(kPackage) : 0;
+  if (handle <= 0) return false;
+  AddInputBlock(handle, type, name, data, size);
   IStuffDPF->Close(handle);
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include <SDL/SDL.h>
 
@@ -19,9 +20,18 @@ inline constexpr char kBlockName[] = "fuzz";
 // stays in memory), installs a clock that never sleeps and starts the engine without video.
 void StartOnce();
 
+// As StartOnce, and opens a small screen under SDL's dummy video driver for the targets that
+// draw onto the screen.
+void StartWithScreenOnce();
+
 // Writes a package whose one block, of that type, holds the bytes unchanged; false when the
 // package could not be written.
 bool WriteSingleBlockPackage(const char* type, const std::uint8_t* data, std::size_t size);
+
+// Writes the package from a template's bytes, then adds one block of that type and name
+// holding the input unchanged; false when the package could not be written.
+bool WritePackageWithBlock(const std::string& templateBytes, const char* type, const char* name,
+                           const std::uint8_t* data, std::size_t size);
 
 // A 32-bit software surface that drawing targets draw onto; the same one every run.
 SDL_Surface* Canvas();

@@ -18,7 +18,17 @@ ManualClock::ManualClock(Uint32 start) : now_(start) {
   tsx::clock::Install(ReadManualClock, AdvanceManualClock, this);
 }
 
-ManualClock::~ManualClock() { tsx::clock::Install(nullptr, nullptr, nullptr); }
+ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name_(name) {
+  const char* old = std::getenv(name);
+  hadValue_ = old != nullptr;
+  if (old) saved_ = old;
+  setenv(name, value, 1);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+  if (hadValue_) setenv(name_.c_str(), saved_.c_str(), 1);
+  else unsetenv(name_.c_str());
+}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

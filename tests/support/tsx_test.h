@@ -1,5 +1,6 @@
-// tsx_test.h - shared helpers for the test suites: a clock the test drives, log capture
-// and an engine fixture under the dummy video driver.
+// tsx_test.h - shared helpers for the test suites: a clock the test drives, guards that put
+// hooks, settings and the environment back at scope end, log capture and an engine fixture
+// under the dummy video driver.
 
 #pragma once
 
@@ -12,11 +13,23 @@
 
 namespace tsx::test {
 
-// A millisecond clock that only moves when the test says so. Delays advance it.
+// Puts back, at scope end, the clock source that was installed when it was made.
+class ScopedClockRestore {
+ public:
+  ScopedClockRestore() : saved_(tsx::clock::Installed()) {}
+  ~ScopedClockRestore() { tsx::clock::Install(saved_.ticks, saved_.delay, saved_.context); }
+  ScopedClockRestore(const ScopedClockRestore&) = delete;
+  ScopedClockRestore& operator=(const ScopedClockRestore&) = delete;
+
+ private:
+  tsx::clock::Installation saved_;
+};
+
+// A millisecond clock that only moves when the test says so. Delays advance it. It is
+// installed for as long as it lives; the clock installed before comes back afterwards.
 class ManualClock {
  public:
   explicit ManualClock(Uint32 start = 1000);
-  ~ManualClock();
   ManualClock(const ManualClock&) = delete;
   ManualClock& operator=(const ManualClock&) = delete;
 
@@ -25,7 +38,50 @@ class ManualClock {
   Uint32 Now() const { return now_; }
 
  private:
+  ScopedClockRestore restore_;
   Uint32 now_;
+};
+
+// Installs a game clock through the public hook (Tessarix.SetClockSource) for as long as it
+// lives; the clock installed before comes back afterwards.
+class ScopedClockSource {
+ public:
+  ScopedClockSource(Uint32 (*ticks)(void* context), void* context) { Tessarix.SetClockSource(ticks, context); }
+  ScopedClockSource(const ScopedClockSource&) = delete;
+  ScopedClockSource& operator=(const ScopedClockSource&) = delete;
+
+ private:
+  ScopedClockRestore restore_;
+};
+
+// Gives a variable a value for as long as it lives, and its old value back afterwards
+// (configuration fields, hooks held in plain variables).
+template <typename T>
+class ScopedValue {
+ public:
+  // Only keeps the value, for code under test that changes the variable itself.
+  explicit ScopedValue(T& variable) : variable_(variable), saved_(variable) {}
+  ScopedValue(T& variable, T value) : variable_(variable), saved_(variable) { variable_ = value; }
+  ~ScopedValue() { variable_ = saved_; }
+  ScopedValue(const ScopedValue&) = delete;
+  ScopedValue& operator=(const ScopedValue&) = delete;
+
+ private:
+  T& variable_;
+  T saved_;
+};
+
+// Sets an environment variable for as long as it lives, and restores (or removes) it afterwards.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  std::string name_, saved_;
+  bool hadValue_;
 };
 
 // Reads a whole file as bytes; empty when it does not exist.
