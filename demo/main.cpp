@@ -50,6 +50,18 @@ SDL_Rect debugRect = {0, 0, 640, 15};
 
 // ---- Internal helpers ----------------------------------------------------
 
+// Times the code of its scope under a name in the log's profiler; sections nest.
+class ProfiledSection {
+ public:
+  explicit ProfiledSection(const char* name) : name(name) { ILogSystem.ProfileBegin(name); }
+  ~ProfiledSection() { ILogSystem.ProfileEnd(name); }
+  ProfiledSection(const ProfiledSection&) = delete;
+  ProfiledSection& operator=(const ProfiledSection&) = delete;
+
+ private:
+  const char* name;
+};
+
 // Deletes the game's objects in their shut-down order.
 void DeleteGameObjects() {
   myPlayer[0].reset();
@@ -93,11 +105,24 @@ bool FileExists(const char* path) {
 
 // Draws one frame: maze, bombs, players, panel and, on F12, the debug bar.
 void RenderInGame(int) {
-  mapa->Draw();
-  bombList->Draw();
-  myPlayer[0]->Draw();
-  myPlayer[1]->Draw();
-  gameInterface->Draw();
+  ProfiledSection render("render");
+  {
+    ProfiledSection section("maze");
+    mapa->Draw();
+  }
+  {
+    ProfiledSection section("bombs");
+    bombList->Draw();
+  }
+  {
+    ProfiledSection section("players");
+    myPlayer[0]->Draw();
+    myPlayer[1]->Draw();
+  }
+  {
+    ProfiledSection section("panel");
+    gameInterface->Draw();
+  }
   if (!bFlagDebug) return;
   myPlayer[0]->DrawCollisionBox();
   SDL_FillRect(Tessarix.screen, &debugRect, SDL_MapRGB(Tessarix.screen->format, 0, 0, 0));
@@ -166,6 +191,7 @@ bool CreateGameObjects(std::string* error) {
 
 // Runs one logic frame: both players act and move, then the bombs.
 void RunLogicFrame() {
+  ProfiledSection section("logic");
   myPlayer[0]->HandleEvent(bombList.get(), mapa.get());
   myPlayer[0]->Move(mapa.get());
   myPlayer[1]->HandleEvent(bombList.get(), mapa.get());
@@ -211,6 +237,7 @@ void SortEvent(const SDL_Event& event, const Session& session, FrameInput* pendi
     return;
   }
   if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) *quit = true;
+  if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11) ILogSystem.ProfileShow();
   if (event.type == SDL_QUIT) *quit = windowClosed = true;
 }
 
