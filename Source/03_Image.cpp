@@ -11,10 +11,14 @@
 
 #include "internal/display_format.h"
 #include "internal/image.h"
+#include "internal/little_endian.h"
 #include "internal/main.h"
+#include "internal/package_access.h"
 #include "internal/pixel_format.h"
-#include "platform/platform.h"
-#include "tessarix.h"
+#include "tessarix/core.h"
+#include "tessarix/image.h"
+#include "tessarix/log.h"
+#include "tessarix/packages.h"
 
 // ---- Types and constants -------------------------------------------------
 
@@ -25,6 +29,22 @@ constexpr std::size_t kHeaderSize = tsx::pixelformat::kImageHeaderSize;
 constexpr std::size_t kWidthOffset = 0;
 constexpr std::size_t kHeightOffset = 4;
 constexpr std::size_t kRecordOffset = 8;
+constexpr char kNullText[] = "(null)";
+
+// What this file writes to the log.
+namespace msg {
+constexpr char kLifecycle[] = " \xB7 [IImage] %s\n";  // with the shared created/deleted text
+constexpr char kLoadNotFound[] = " \xB7 [IImage->Load('%s','%s',0x%x)] Error: image not found.\n";
+constexpr char kLoadDamaged[] = " \xB7 [IImage->Load('%s','%s',0x%x)] Error: the image block is damaged.\n";
+constexpr char kLoadEightBit[] =
+    " \xB7 [IImage->Load('%s','%s',0x%x)] Warning: 8bits surface loaded, it could be a different screen format.\n";
+constexpr char kLoadAlphaPerPixel[] =
+    " \xB7 [IImage->Load('%s','%s',0x%x)] Info: surface with alpha per pixel loaded, it could slow down your graphics "
+    "system.\n";
+constexpr char kSaveNoPixels[] = " \xB7 [IImage->Save('%s','%s')] Error: image has no pixels.\n";
+constexpr char kLoadBMPNotFound[] = " \xB7 [IImage->LoadBMP(%s)] Error: file not found.\n";
+constexpr char kSaveBMPNull[] = " \xB7 [IImage->SaveBMP(%s,%d)] Error: surface is null.\n";
+}  // namespace msg
 
 // Width, height and format that an "IMG" block declares.
 struct StoredImage {
@@ -33,39 +53,61 @@ struct StoredImage {
   tsx::pixelformat::Record format;
 };
 
-// An open package and the block loaded from it; closes and frees both when it goes.
-struct PackageBlock {
-  explicit PackageBlock(int openHandle) : handle(openHandle) {}
-  ~PackageBlock() {
-    IStuffDPF->FreeBlock(&record);
-    IStuffDPF->Close(handle);
-  }
-  PackageBlock(const PackageBlock&) = delete;
-  PackageBlock& operator=(const PackageBlock&) = delete;
-
-  int handle;
-  DPF_BlockData record = {};
-};
-
 // ---- Internal helpers ----------------------------------------------------
 
 // A new surface from the contents of an "IMG" block, palette included; null when the block
 // is too short for what it declares.
-SDL_Surface* ReadImageBlock(const DPF_BlockData& block, StoredImage& stored) {
-  const Uint8* data = reinterpret_cast<const Uint8*>(block.data);
-  if (!data || block.size < kHeaderSize) return nullptr;
-  stored.width = static_cast<int>(tsx::pixelformat::GetLE32(data + kWidthOffset));
-  stored.height = static_cast<int>(tsx::pixelformat::GetLE32(data + kHeightOffset));
+SDL_Surface* ReadImageBlock(const tsx::package::LoadedBlock& block, StoredImage& stored) {
+  const Uint8* data = block.Data();
+  if (!data || block.Size() < kHeaderSize) return nullptr;
+  stored.width = static_cast<int>(tsx::le::Get32(data + kWidthOffset));
+  stored.height = static_cast<int>(tsx::le::Get32(data + kHeightOffset));
   stored.format = tsx::pixelformat::Unpack(data + kRecordOffset);
 
   const bool withPalette = stored.format.bitsPerPixel == 8;
   const std::size_t trailer = withPalette ? tsx::pixelformat::kPaletteSize : 0;
-  if (block.size < kHeaderSize + trailer) return nullptr;
-  const std::size_t areaSize = block.size - kHeaderSize - trailer;
+  if (block.Size() < kHeaderSize + trailer) return nullptr;
+  const std::size_t areaSize = block.Size() - kHeaderSize - trailer;
   SDL_Surface* surface =
       tsx::pixelformat::SurfaceFromPixelArea(stored.width, stored.height, stored.format, data + kHeaderSize, areaSize);
   if (surface && withPalette) tsx::pixelformat::UnpackPalette(surface, data + kHeaderSize + areaSize);
   return surface;
+}
+
+// Gives a loaded image its stored keying and, once a screen exists, the display format
+// (8-bit images stay as they are, with a warning).
+void PrepareLoadedImage(SDL_Surface*& surface, const StoredImage& stored, const char* dpf, const char* name,
+                        const sHeaderIPF* header) {
+  const bool alphaPerPixel = (surface->flags & SDL_SRCALPHA) && stored.format.alpha == tsx::display::kOpaque;
+  if (!alphaPerPixel) tsx::display::ApplyKeyAndAlpha(surface, stored.format.colorKey, stored.format.alpha);
+  const unsigned int address = tsx::display::AddressForLog(header);
+  if (tsx::display::IsEightBit(surface))
+    ILogSystem.Msg(2, msg::kLoadEightBit, dpf, name, address);
+  else if (Tessarix.screen && tsx::display::ConvertToDisplayFormat(surface, alphaPerPixel) && alphaPerPixel)
+    ILogSystem.Msg(5, msg::kLoadAlphaPerPixel, dpf, name, address);
+}
+
+// Tells the caller what was stored about the image.
+void FillHeader(sHeaderIPF& header, const StoredImage& stored, const char* name) {
+  header.TamX = stored.width;
+  header.TamY = stored.height;
+  header.bps = static_cast<char>(stored.format.bitsPerPixel);
+  header.AlphaValue = stored.format.alpha;
+  header.ColorKey = static_cast<int>(stored.format.colorKey);
+  std::snprintf(header.name, sizeof header.name, "%s", name);
+}
+
+// The "IMG" block of a surface: width, height, format record, pixel rows, palette of an 8-bit one.
+std::unique_ptr<Uint8[]> EncodeImageBlock(SDL_Surface* surface, std::size_t& blockSize) {
+  const bool withPalette = tsx::display::IsEightBit(surface);
+  const std::size_t areaSize = tsx::pixelformat::PixelAreaSize(surface);
+  blockSize = kHeaderSize + areaSize + (withPalette ? tsx::pixelformat::kPaletteSize : 0);
+  std::unique_ptr<Uint8[]> buffer(new (std::nothrow) Uint8[blockSize]);
+  if (!buffer) return nullptr;
+  tsx::pixelformat::PackImageHeader(surface, buffer.get());
+  tsx::pixelformat::CopyPixelArea(surface, buffer.get() + kHeaderSize);
+  if (withPalette) tsx::pixelformat::PackPalette(surface, buffer.get() + kHeaderSize + areaSize);
+  return buffer;
 }
 
 }  // namespace
@@ -74,87 +116,58 @@ SDL_Surface* ReadImageBlock(const DPF_BlockData& block, StoredImage& stored) {
 
 // Creates the image interface.
 Tessarix_IImage::Tessarix_IImage() : IInternal(new scInternalImage) {
-  ILogSystem.Msg(5, " \xB7 [IImage] %s\n", tsx::text::kInterfaceCreated);
+  ILogSystem.Msg(5, msg::kLifecycle, tsx::text::kInterfaceCreated);
 }
 
 // Deletes the image interface.
 Tessarix_IImage::~Tessarix_IImage() {
   delete IInternal;
   IInternal = nullptr;
-  ILogSystem.Msg(5, " \xB7 [IImage] %s\n", tsx::text::kInterfaceDeleted);
+  ILogSystem.Msg(5, msg::kLifecycle, tsx::text::kInterfaceDeleted);
 }
 
 // Loads an "IMG" block as a surface in the display format; null when it cannot.
 SDL_Surface* Tessarix_IImage::Load(const char* dpf, const char* name, sHeaderIPF* header) {
   if (!IStuffDPF || !dpf || !name) return nullptr;
-  const int handle = IStuffDPF->Open(dpf);
-  if (handle <= 0) return nullptr;
-  PackageBlock block(handle);
-  if (IStuffDPF->LoadBlock(handle, kImageBlockType, name, &block.record) == 0) {
-    ILogSystem.Msg(2, " \xB7 [IImage->Load('%s','%s',0x%x)] Error: image not found.\n", dpf, name,
-                   tsx::display::AddressForLog(header));
+  tsx::package::OpenPackage package(IStuffDPF->Open(dpf));
+  if (!package.Ok()) return nullptr;
+  tsx::package::LoadedBlock block;
+  if (!block.Load(package, kImageBlockType, name)) {
+    ILogSystem.Msg(2, msg::kLoadNotFound, dpf, name, tsx::display::AddressForLog(header));
     return nullptr;
   }
   StoredImage stored;
-  SDL_Surface* surface = ReadImageBlock(block.record, stored);
-  if (!surface) return nullptr;
-
-  const bool alphaPerPixel = (surface->flags & SDL_SRCALPHA) && stored.format.alpha == tsx::display::kOpaque;
-  if (!alphaPerPixel) tsx::display::ApplyKeyAndAlpha(surface, stored.format.colorKey, stored.format.alpha);
-
-  if (tsx::display::IsEightBit(surface)) {
-    ILogSystem.Msg(2,
-                   " \xB7 [IImage->Load('%s','%s',0x%x)] Warning: 8bits surface loaded, it could be a different screen "
-                   "format.\n",
-                   dpf, name, tsx::display::AddressForLog(header));
-  } else if (Tessarix.screen && tsx::display::ConvertToDisplayFormat(surface, alphaPerPixel) && alphaPerPixel) {
-    ILogSystem.Msg(5,
-                   " \xB7 [IImage->Load('%s','%s',0x%x)] Info: surface with alpha per pixel loaded, it could slow down "
-                   "your graphics system.\n",
-                   dpf, name, tsx::display::AddressForLog(header));
+  SDL_Surface* surface = ReadImageBlock(block, stored);
+  if (!surface) {
+    ILogSystem.Msg(2, msg::kLoadDamaged, dpf, name, tsx::display::AddressForLog(header));
+    return nullptr;
   }
-
-  if (header) {
-    header->TamX = stored.width;
-    header->TamY = stored.height;
-    header->bps = static_cast<char>(stored.format.bitsPerPixel);
-    header->AlphaValue = stored.format.alpha;
-    header->ColorKey = static_cast<int>(stored.format.colorKey);
-    std::snprintf(header->name, sizeof header->name, "%s", name);
-  }
+  PrepareLoadedImage(surface, stored, dpf, name, header);
+  if (header) FillHeader(*header, stored, name);
   return surface;
 }
 
 // Stores the surface as an "IMG" block; 1 saved, 0 not (an image of that name stays as it is).
 int Tessarix_IImage::Save(const char* dpf, const char* name, SDL_Surface* surface) {
   if (!IStuffDPF || !dpf || !name || !surface || std::strlen(name) >= TSX_DPF_NAME_SIZE) return 0;
-  const int handle = tsx::platform::FileExists(dpf) ? IStuffDPF->Open(dpf) : IStuffDPF->Create(dpf);
-  if (handle <= 0) return 0;
-  PackageBlock block(handle);
-
-  const bool withPalette = tsx::display::IsEightBit(surface);
-  const std::size_t areaSize = tsx::pixelformat::PixelAreaSize(surface);
-  const std::size_t blockSize = kHeaderSize + areaSize + (withPalette ? tsx::pixelformat::kPaletteSize : 0);
-  std::unique_ptr<Uint8[]> buffer(new (std::nothrow) Uint8[blockSize]);
+  // A block without pixels could never be loaded again.
+  if (surface->w <= 0 || surface->h <= 0) {
+    ILogSystem.Msg(2, msg::kSaveNoPixels, dpf, name);
+    return 0;
+  }
+  tsx::package::OpenPackage package(tsx::package::OpenOrCreate(dpf));
+  if (!package.Ok()) return 0;
+  std::size_t blockSize = 0;
+  const std::unique_ptr<Uint8[]> buffer = EncodeImageBlock(surface, blockSize);
   if (!buffer) return 0;
-  tsx::pixelformat::PackImageHeader(surface, buffer.get());
-  tsx::pixelformat::CopyPixelArea(surface, buffer.get() + kHeaderSize);
-  if (withPalette) tsx::pixelformat::PackPalette(surface, buffer.get() + kHeaderSize + areaSize);
-
-  DPF_BlockData record = {};
-  std::snprintf(record.name, sizeof record.name, "%s", name);
-  std::snprintf(record.type, sizeof record.type, "%s", kImageBlockType);
-  record.storedmethod = TSX_DPF_METHOD_UCL;
-  record.size = static_cast<Uint32>(blockSize);
-  record.data = reinterpret_cast<char*>(buffer.get());
-  return IStuffDPF->AddData(handle, &record) != 0 ? 1 : 0;
+  return tsx::package::AddBlock(package, name, kImageBlockType, buffer.get(), blockSize) != 0 ? 1 : 0;
 }
 
 // Loads a BMP file, converted to the display format once a screen exists.
 SDL_Surface* Tessarix_IImage::LoadBMP(const char* file) {
   SDL_Surface* loaded = file ? SDL_LoadBMP_RW(SDL_RWFromFile(file, "rb"), 1) : nullptr;
   if (!loaded) {
-    ILogSystem.Msg(2, " \xB7 [IImage->LoadBMP(%s)] Error: file not found.\n", file ? file : "(null)");
+    ILogSystem.Msg(2, msg::kLoadBMPNotFound, file ? file : kNullText);
     return nullptr;
   }
   if (!Tessarix.screen) return loaded;
@@ -169,7 +182,7 @@ SDL_Surface* Tessarix_IImage::LoadBMP(const char* file) {
 // Writes the surface as a BMP file; 0 only for a null surface.
 int Tessarix_IImage::SaveBMP(const char* file, SDL_Surface* surface) {
   if (!surface) {
-    ILogSystem.Msg(2, " \xB7 [IImage->SaveBMP(%s,%d)] Error: surface is null.\n", file ? file : "(null)", 0);
+    ILogSystem.Msg(2, msg::kSaveBMPNull, file ? file : kNullText, 0);
     return 0;
   }
   if (file) SDL_SaveBMP_RW(surface, SDL_RWFromFile(file, "wb"), 1);

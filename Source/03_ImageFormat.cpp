@@ -10,11 +10,13 @@
 
 #include "internal/clock.h"
 #include "internal/display_format.h"
+#include "internal/little_endian.h"
 #include "internal/main.h"
 #include "internal/pixel_format.h"
 #include "internal/pixels.h"
 #include "internal/surface_recovery.h"
-#include "tessarix.h"
+#include "tessarix/core.h"
+#include "tessarix/log.h"
 
 // ---- Types and constants -------------------------------------------------
 
@@ -63,35 +65,22 @@ bool SupportedDepth(Uint8 bitsPerPixel) { return bitsPerPixel >= 8 && bitsPerPix
 
 namespace tsx::pixelformat {
 
-// Stores a 32-bit value little-endian.
-void PutLE32(Uint8* out, Uint32 value) {
-  out[0] = Uint8(value);
-  out[1] = Uint8(value >> 8);
-  out[2] = Uint8(value >> 16);
-  out[3] = Uint8(value >> 24);
-}
-
-// Reads a little-endian 32-bit value.
-Uint32 GetLE32(const Uint8* in) {
-  return Uint32(in[0]) | (Uint32(in[1]) << 8) | (Uint32(in[2]) << 16) | (Uint32(in[3]) << 24);
-}
-
 // Writes the 40-byte record of the surface's format.
 void Pack(const SDL_Surface* surface, Uint8* out) {
   const SDL_PixelFormat* format = surface->format;
   std::memset(out, 0, kRecordSize);
-  PutLE32(out + kRecordPalette, 0);  // the writer's palette pointer means nothing in a file
+  tsx::le::Put32(out + kRecordPalette, 0);  // the writer's palette pointer means nothing in a file
   out[kRecordBitsPerPixel] = format->BitsPerPixel;
   out[kRecordBytesPerPixel] = format->BytesPerPixel;
   const Uint8 losses[] = {format->Rloss, format->Gloss, format->Bloss, format->Aloss};
   const Uint8 shifts[] = {format->Rshift, format->Gshift, format->Bshift, format->Ashift};
   std::copy(std::begin(losses), std::end(losses), out + kRecordLosses);
   std::copy(std::begin(shifts), std::end(shifts), out + kRecordShifts);
-  PutLE32(out + kRecordRmask, format->Rmask);
-  PutLE32(out + kRecordGmask, format->Gmask);
-  PutLE32(out + kRecordBmask, format->Bmask);
-  PutLE32(out + kRecordAmask, format->Amask);
-  PutLE32(out + kRecordColorKey, format->colorkey);
+  tsx::le::Put32(out + kRecordRmask, format->Rmask);
+  tsx::le::Put32(out + kRecordGmask, format->Gmask);
+  tsx::le::Put32(out + kRecordBmask, format->Bmask);
+  tsx::le::Put32(out + kRecordAmask, format->Amask);
+  tsx::le::Put32(out + kRecordColorKey, format->colorkey);
   out[kRecordAlpha] = format->alpha;
 }
 
@@ -100,19 +89,19 @@ Record Unpack(const Uint8* in) {
   Record format;
   format.bitsPerPixel = in[kRecordBitsPerPixel];
   format.bytesPerPixel = in[kRecordBytesPerPixel];
-  format.rmask = GetLE32(in + kRecordRmask);
-  format.gmask = GetLE32(in + kRecordGmask);
-  format.bmask = GetLE32(in + kRecordBmask);
-  format.amask = GetLE32(in + kRecordAmask);
-  format.colorKey = GetLE32(in + kRecordColorKey);
+  format.rmask = tsx::le::Get32(in + kRecordRmask);
+  format.gmask = tsx::le::Get32(in + kRecordGmask);
+  format.bmask = tsx::le::Get32(in + kRecordBmask);
+  format.amask = tsx::le::Get32(in + kRecordAmask);
+  format.colorKey = tsx::le::Get32(in + kRecordColorKey);
   format.alpha = in[kRecordAlpha];
   return format;
 }
 
 // Writes width, height and the record of an image block.
 void PackImageHeader(const SDL_Surface* surface, Uint8* out) {
-  PutLE32(out + kHeaderWidth, Uint32(surface->w));
-  PutLE32(out + kHeaderHeight, Uint32(surface->h));
+  tsx::le::Put32(out + kHeaderWidth, Uint32(surface->w));
+  tsx::le::Put32(out + kHeaderHeight, Uint32(surface->h));
   Pack(surface, out + kHeaderRecord);
 }
 
@@ -182,6 +171,17 @@ SDL_Surface* SurfaceFromPixelArea(int width, int height, const Record& format, c
   return surface;
 }
 
+// A surface from a block with width, height, a record and a pixel area, palettes refused.
+SDL_Surface* TrueColourSurfaceFromBlock(const Uint8* block, std::size_t size, std::size_t recordOffset,
+                                        std::size_t areaOffset, Record& format) {
+  if (size < areaOffset || areaOffset < recordOffset + kRecordSize) return nullptr;
+  format = Unpack(block + recordOffset);
+  if (format.bitsPerPixel == 8) return nullptr;
+  const int width = static_cast<int>(tsx::le::Get32(block + kHeaderWidth));
+  const int height = static_cast<int>(tsx::le::Get32(block + kHeaderHeight));
+  return SurfaceFromPixelArea(width, height, format, block + areaOffset, size - areaOffset);
+}
+
 }  // namespace tsx::pixelformat
 
 namespace tsx::display {
@@ -222,6 +222,19 @@ bool ConvertToDisplayFormat(SDL_Surface*& surface, bool alphaPerPixel) {
   SDL_FreeSurface(surface);
   surface = converted;
   return true;
+}
+
+// Logs the alpha and colour-key part of an Info report.
+void LogAlphaAndColorKey(const SDL_Surface* surface, bool alphaPerPixel, const AlphaReportLines& lines) {
+  const int alpha = surface->format->alpha;
+  const int colorKey = static_cast<int>(surface->format->colorkey);
+  if (alphaPerPixel) {
+    ILogSystem.Msg(2, lines.perPixel, alpha);
+    return;
+  }
+  if (surface->flags & SDL_SRCALPHA) ILogSystem.Msg(2, lines.perSurface, alpha, colorKey);
+  else ILogSystem.Msg(2, lines.disabled, colorKey);
+  if (lines.colorKey) ILogSystem.Msg(2, lines.colorKey, colorKey);
 }
 
 }  // namespace tsx::display

@@ -16,12 +16,14 @@
 #include "internal/cursor_guard.h"
 #include "internal/display_format.h"
 #include "internal/font.h"
-#include "internal/main.h"
 #include "internal/package_access.h"
 #include "internal/pixel_format.h"
 #include "internal/pixels.h"
 #include "internal/surface_recovery.h"
-#include "tessarix.h"
+#include "tessarix/core.h"
+#include "tessarix/font.h"
+#include "tessarix/log.h"
+#include "tessarix/packages.h"
 
 // ---- Types and constants -------------------------------------------------
 
@@ -46,17 +48,37 @@ constexpr Uint32 kColorKeyFlags = SDL_SRCCOLORKEY | SDL_RLEACCEL;
 constexpr char kErrorsBitmap[] = "FontWithErrors.bmp";
 constexpr Uint8 kMarkRed = 255, kMarkGreen = 0, kMarkBlue = 255;
 constexpr char kBlockType[] = "FONT";
-constexpr std::size_t kBlockWidth = 0;
-constexpr std::size_t kBlockHeight = 4;
 constexpr std::size_t kBlockRecord = 8;
-constexpr Uint8 kPaletteBits = 8;
+constexpr int kBytesPerKilobyte = 1024;
+
+// What this file writes to the log.
+namespace msg {
+constexpr char kGetPixelArguments[] = " \xB7 [CFont::CFontGetPixel(0x%x,%d,%d)] Error: wrong function parameters.\n";
+constexpr char kGetPixelDepth[] = " \xB7 [CFont::CFontGetPixel(0x%x,%d,%d)] Error: loading font";
+constexpr char kGetPixelLock[] = " \xB7 [CFont::CFontGetPixel(0x%x,%d,%d)] Error: %s\n";
+constexpr char kSetPixelLock[] = " \xB7 [CFont::CFontSetPixel()] Error: %s\n";
+constexpr char kUpperMarkFailed[] =
+    " \xB7 [CFont::CreateUpperMark()] Warning: it was not possible to import bitmap with font characters.\n";
+constexpr char kCreateExists[] = " \xB7 [CFont->Create()] Warning: font already exists. Aborting the creation of new one.\n";
+constexpr char kCreateNull[] = " \xB7 [CFont::Create()] Error: font surface is null\n";
+constexpr char kCreateEightBit[] =
+    " \xB7 [CFont::Create()] Warning: 8bits surface loaded is not supported to create a font.\n";
+constexpr char kCreateAlphaPerPixel[] =
+    " \xB7 [CFont->Create()] Info: surface with alpha per pixel loaded, it could slow down your graphics system.\n";
+constexpr char kTestEightBit[] = " \xB7 [CFont::Test()] Warning: 8bits surface loaded is not supported to create a font.\n";
+constexpr char kLoadExists[] =
+    " \xB7 [CFont->Load(%s,%s)] Warning: font already exists. Aborting the creation of new one.\n";
+constexpr char kLoadNotFound[] = " \xB7 [CFont::Load(%s,%s)] Error: font not found\n";
+constexpr char kLoadDamaged[] = " \xB7 [CFont::Load(%s,%s)] Error: the font block is damaged.\n";
+constexpr char kLoadInternal[] = " \xB7 [CFont::Load(%s,%s)] Error: internal failure (%d).\n";
+constexpr char kInfoTitle[] = "\n \xB7 Font information of '%s':\n";
+constexpr char kInfoSurface[] = "      -> Surface of %d Kb located at %s\n";
+constexpr char kInfoSize[] = "      -> Font size: %dx%d - Color depth: %dbits\n";
+constexpr char kInfoAlpha[] = "      -> Alpha: %d  - Colorkey: %d - Alpha per pixel: %s\n";
+constexpr char kInfoEnd[] = "\n";
+}  // namespace msg
 
 // ---- Internal helpers ----------------------------------------------------
-
-// A signed 32-bit field of a block.
-int BlockInt(const Uint8* block, std::size_t offset) {
-  return static_cast<int>(tsx::pixelformat::GetLE32(block + offset));
-}
 
 // Tells whether (x, y) lies on the surface.
 bool Inside(const SDL_Surface* surface, int x, int y) {
@@ -66,19 +88,17 @@ bool Inside(const SDL_Surface* surface, int x, int y) {
 // Reads one pixel of the bitmap, locking when SDL needs it; 0 after a logged error.
 Uint32 CFontGetPixel(SDL_Surface* surface, int x, int y) {
   if (!Inside(surface, x, y)) {
-    ILogSystem.Msg(2, " \xB7 [CFont::CFontGetPixel(0x%x,%d,%d)] Error: wrong function parameters.\n",
-                   AddressForLog(surface), x, y);
+    ILogSystem.Msg(2, msg::kGetPixelArguments, AddressForLog(surface), x, y);
     return 0;
   }
   const int bytes = surface->format->BytesPerPixel;
   if (bytes < 1 || bytes > 4) {
-    ILogSystem.Msg(2, " \xB7 [CFont::CFontGetPixel(0x%x,%d,%d)] Error: loading font", AddressForLog(surface), x, y);
+    ILogSystem.Msg(2, msg::kGetPixelDepth, AddressForLog(surface), x, y);
     return 0;
   }
   tsx::pixels::SurfaceLock lock(surface);
   if (!lock.Ok()) {
-    ILogSystem.Msg(2, " \xB7 [CFont::CFontGetPixel(0x%x,%d,%d)] Error: %s\n", AddressForLog(surface), x, y,
-                   SDL_GetError());
+    ILogSystem.Msg(2, msg::kGetPixelLock, AddressForLog(surface), x, y, SDL_GetError());
     return 0;
   }
   return tsx::pixels::Read(surface, x, y);
@@ -89,7 +109,7 @@ void CFontSetPixel(SDL_Surface* surface, int x, int y, Uint32 value) {
   if (!Inside(surface, x, y)) return;
   tsx::pixels::SurfaceLock lock(surface);
   if (!lock.Ok()) {
-    ILogSystem.Msg(2, " \xB7 [CFont::CFontSetPixel()] Error: %s\n", SDL_GetError());
+    ILogSystem.Msg(2, msg::kSetPixelLock, SDL_GetError());
     return;
   }
   tsx::pixels::Write(surface, x, y, value);
@@ -119,8 +139,7 @@ int CreateUpperMark(SDL_Surface* surface) {
     previousInked = inked;
   }
   if (changes != kColumnChangesOfGoodBitmap)
-    ILogSystem.Msg(2, " \xB7 [CFont::CreateUpperMark()] Warning: it was not possible to import bitmap with font "
-                      "characters.\n");
+    ILogSystem.Msg(2, "%s", msg::kUpperMarkFailed);
   return changes;
 }
 
@@ -192,30 +211,34 @@ int CellWidthOf(const scInternalFont& font, int glyph) {
   return font.markCentres[glyph + 1] - font.markCentres[glyph];
 }
 
+// A pen position: wider than int, so that no text started anywhere in int's range overflows
+// as it moves along or is clipped.
+using Pen = long long;
+
 // Left edge of glyph g's cell when the pen stands at x: the cell is centred on the advance.
-int CellLeftFor(const scInternalFont& font, int glyph, int penX) {
+Pen CellLeftFor(const scInternalFont& font, int glyph, Pen penX) {
   return penX - (CellWidthOf(font, glyph) - font.advances[glyph]) / 2;
 }
 
-// A rectangle in plain ints, wide enough for any arithmetic before it becomes an SDL_Rect.
+// A rectangle wide enough for any arithmetic on pen positions before it becomes an SDL_Rect.
 struct Area {
-  int x, y, w, h;
+  Pen x, y, w, h;
 };
 
 // Cuts what lies outside the clip rectangle off the destination and the source alike;
 // sizes that would turn negative become 0.
 void ClipGlyph(const SDL_Rect& clip, Area& source, Area& target) {
-  const int leftCut = std::max(clip.x - target.x, 0);
-  const int topCut = std::max(clip.y - target.y, 0);
+  const Pen leftCut = std::max(clip.x - target.x, Pen{0});
+  const Pen topCut = std::max(clip.y - target.y, Pen{0});
   target.x += leftCut, source.x += leftCut;
   target.w -= leftCut, source.w -= leftCut;
   target.y += topCut, source.y += topCut;
   target.h -= topCut, source.h -= topCut;
-  const int rightCut = std::max(target.x + target.w - (clip.x + clip.w), 0);
-  const int bottomCut = std::max(target.y + target.h - (clip.y + clip.h), 0);
+  const Pen rightCut = std::max(target.x + target.w - (clip.x + clip.w), Pen{0});
+  const Pen bottomCut = std::max(target.y + target.h - (clip.y + clip.h), Pen{0});
   target.w -= rightCut, source.w -= rightCut;
   target.h -= bottomCut, source.h -= bottomCut;
-  for (int* size : {&source.w, &source.h, &target.w, &target.h}) *size = std::max(*size, 0);
+  for (Pen* size : {&source.w, &source.h, &target.w, &target.h}) *size = std::max(*size, Pen{0});
 }
 
 // The SDL rectangle of an area; false when it does not fit SDL's 16-bit fields.
@@ -234,7 +257,7 @@ enum class CursorCover { kGlyphArea, kAnywhere };
 
 // Draws glyph g's cell with its left edge at cellLeft and its top at y, clipped when a clip
 // rectangle is given.
-void DrawCell(scInternalFont& font, SDL_Surface* destination, int glyph, int cellLeft, int y, const SDL_Rect* clip,
+void DrawCell(scInternalFont& font, SDL_Surface* destination, int glyph, Pen cellLeft, int y, const SDL_Rect* clip,
               CursorCover cover = CursorCover::kGlyphArea) {
   const int cellWidth = CellWidthOf(font, glyph);
   Area source = {font.markCentres[glyph], 1, cellWidth, font.glyphHeight};
@@ -244,6 +267,75 @@ void DrawCell(scInternalFont& font, SDL_Surface* destination, int glyph, int cel
   if (!ToRect(source, sourceRect) || !ToRect(target, targetRect)) return;
   tsx::CursorGuard guard(destination, cover == CursorCover::kAnywhere ? nullptr : &targetRect);
   tsx::recovery::Blit(font.surface.get(), &sourceRect, destination, &targetRect, font.pixelBackup);
+}
+
+// Logs why a bitmap cannot become this font; false when it can.
+bool RefusesBitmap(const scInternalFont& font, SDL_Surface* surface) {
+  const char* problem = nullptr;
+  if (font.created) problem = msg::kCreateExists;
+  else if (!surface) problem = msg::kCreateNull;
+  else if (tsx::display::IsEightBit(surface)) problem = msg::kCreateEightBit;
+  if (problem) ILogSystem.Msg(2, "%s", problem);
+  return problem != nullptr;
+}
+
+// Marks the glyph boundaries of a bitmap that has no mark row yet; the column changes found
+// (189 for a good bitmap, and for a bitmap that was marked already).
+int MarkUnmarkedBitmap(SDL_Surface* bitmap) {
+  Uint8 red, green, blue;
+  SDL_GetRGB(CFontGetPixel(bitmap, 0, 0), bitmap->format, &red, &green, &blue);
+  if (red == kMarkRed && green == kMarkGreen && blue == kMarkBlue) return kColumnChangesOfGoodBitmap;
+  return CreateUpperMark(bitmap);
+}
+
+// Gives the bitmap the font's per-surface alpha unless it has an alpha channel; true when it has.
+bool ApplyFontAlpha(scInternalFont& font, SDL_Surface* bitmap) {
+  font.alpha = std::clamp(font.alpha, 0, int{kOpaque});
+  // SDL's copy of a surface with an alpha channel reports a per-surface alpha of 0.
+  const bool perPixelAlpha = (bitmap->flags & SDL_SRCALPHA) && bitmap->format->alpha == 0;
+  if (!perPixelAlpha) {
+    if (font.alpha == kOpaque) SDL_SetAlpha(bitmap, 0, kOpaque);
+    else SDL_SetAlpha(bitmap, SDL_SRCALPHA, static_cast<Uint8>(font.alpha));
+  }
+  return perPixelAlpha;
+}
+
+// Takes the glyph cells and advances from the mark row; the number of mark runs (95 when good).
+int ReadGlyphTables(scInternalFont& font, SDL_Surface* bitmap) {
+  MarkTables tables;
+  const int runs = ScanMarkRow(bitmap, tables);
+  if (runs != kMarkRuns) return runs;
+  font.markCentres = tables.centres;
+  font.advances = tables.advances;
+  font.markCentres[kMarkRuns] = bitmap->w;
+  font.characterLimit = kCharacterLimit;
+  font.glyphHeight = bitmap->h - 1;
+  return runs;
+}
+
+// Keys the bitmap on its background colour (bottom-left pixel), paints the marks over with it
+// and measures the space and the text cursor.
+void KeyOnBackground(scInternalFont& font, SDL_Surface* bitmap, bool perPixelAlpha) {
+  font.colorKey = static_cast<int>(CFontGetPixel(bitmap, 0, bitmap->h - 1));
+  if (!perPixelAlpha) SDL_SetColorKey(bitmap, kColorKeyFlags, static_cast<Uint32>(font.colorKey));
+  ReplaceMarksByBackground(bitmap, static_cast<Uint32>(font.colorKey));
+  font.spaceWidth = SpaceWidthOf(font);
+  font.cursorOffset = CursorOffsetOf(font, bitmap);
+}
+
+// Makes the prepared bitmap the font's own, in the display format; false when it cannot be converted.
+bool AdoptBitmap(scInternalFont& font, SurfacePtr copy, bool perPixelAlpha) {
+  SDL_Surface* bitmap = copy.release();
+  if (!tsx::display::ConvertToDisplayFormat(bitmap, perPixelAlpha)) {
+    SDL_FreeSurface(bitmap);
+    return false;
+  }
+  if (perPixelAlpha && Tessarix.screen) ILogSystem.Msg(5, "%s", msg::kCreateAlphaPerPixel);
+  font.surface.reset(bitmap);
+  font.perPixelAlpha = perPixelAlpha;
+  font.pixelBackup.Keep(bitmap);
+  font.created = true;
+  return true;
 }
 
 }  // namespace
@@ -263,65 +355,16 @@ Tessarix_CFont::~Tessarix_CFont() {
 // Makes the font from its own copy of a marked or unmarked bitmap; 96 when made.
 Uint8 Tessarix_CFont::Create(SDL_Surface* surface) {
   scInternalFont& font = *IInternal;
-  if (font.created) {
-    ILogSystem.Msg(2, " \xB7 [CFont->Create()] Warning: font already exists. Aborting the creation of new one.\n");
-    return kUnusable;
-  }
-  if (!surface) {
-    ILogSystem.Msg(2, " \xB7 [CFont::Create()] Error: font surface is null\n");
-    return kUnusable;
-  }
-  if (tsx::display::IsEightBit(surface)) {
-    ILogSystem.Msg(2, " \xB7 [CFont::Create()] Warning: 8bits surface loaded is not supported to create a font.\n");
-    return kUnusable;
-  }
+  if (RefusesBitmap(font, surface)) return kUnusable;
   SurfacePtr copy(CopySurface(surface));
   if (!copy) return kUnusable;
   SDL_Surface* bitmap = copy.get();
-
-  Uint8 red, green, blue;
-  SDL_GetRGB(CFontGetPixel(bitmap, 0, 0), bitmap->format, &red, &green, &blue);
-  if (red != kMarkRed || green != kMarkGreen || blue != kMarkBlue) {
-    const int changes = CreateUpperMark(bitmap);
-    if (changes != kColumnChangesOfGoodBitmap) return CodeForColumnChanges(changes);
-  }
-
-  font.alpha = std::clamp(font.alpha, 0, int{kOpaque});
-  // SDL's copy of a surface with an alpha channel reports a per-surface alpha of 0.
-  const bool perPixelAlpha = (bitmap->flags & SDL_SRCALPHA) && bitmap->format->alpha == 0;
-  if (!perPixelAlpha) {
-    if (font.alpha == kOpaque) SDL_SetAlpha(bitmap, 0, kOpaque);
-    else SDL_SetAlpha(bitmap, SDL_SRCALPHA, static_cast<Uint8>(font.alpha));
-  }
-
-  MarkTables tables;
-  const int runs = ScanMarkRow(bitmap, tables);
-  if (runs != kMarkRuns) return static_cast<Uint8>(runs);
-  font.markCentres = tables.centres;
-  font.advances = tables.advances;
-  font.markCentres[kMarkRuns] = bitmap->w;
-  font.characterLimit = kCharacterLimit;
-  font.glyphHeight = bitmap->h - 1;
-
-  font.colorKey = static_cast<int>(CFontGetPixel(bitmap, 0, bitmap->h - 1));
-  if (!perPixelAlpha) SDL_SetColorKey(bitmap, kColorKeyFlags, static_cast<Uint32>(font.colorKey));
-  ReplaceMarksByBackground(bitmap, static_cast<Uint32>(font.colorKey));
-  font.spaceWidth = SpaceWidthOf(font);
-  font.cursorOffset = CursorOffsetOf(font, bitmap);
-
-  copy.release();
-  if (!tsx::display::ConvertToDisplayFormat(bitmap, perPixelAlpha)) {
-    SDL_FreeSurface(bitmap);
-    return kUnusable;
-  }
-  if (perPixelAlpha && Tessarix.screen)
-    ILogSystem.Msg(5, " \xB7 [CFont->Create()] Info: surface with alpha per pixel loaded, it could slow down your "
-                      "graphics system.\n");
-  font.surface.reset(bitmap);
-  font.perPixelAlpha = perPixelAlpha;
-  font.pixelBackup.Keep(bitmap);
-  font.created = true;
-  return kCreated;
+  if (const int changes = MarkUnmarkedBitmap(bitmap); changes != kColumnChangesOfGoodBitmap)
+    return CodeForColumnChanges(changes);
+  const bool perPixelAlpha = ApplyFontAlpha(font, bitmap);
+  if (const int runs = ReadGlyphTables(font, bitmap); runs != kMarkRuns) return static_cast<Uint8>(runs);
+  KeyOnBackground(font, bitmap, perPixelAlpha);
+  return AdoptBitmap(font, std::move(copy), perPixelAlpha) ? kCreated : kUnusable;
 }
 
 // Makes the font from a BMP file; 255 for a null path.
@@ -336,7 +379,7 @@ Uint8 Tessarix_CFont::Create(const char* file) {
 Uint8 Tessarix_CFont::Test(SDL_Surface* surface) {
   if (!surface) return kUnusable;
   if (tsx::display::IsEightBit(surface)) {
-    ILogSystem.Msg(2, " \xB7 [CFont::Test()] Warning: 8bits surface loaded is not supported to create a font.\n");
+    ILogSystem.Msg(2, "%s", msg::kTestEightBit);
     return kUnusable;
   }
   SurfacePtr copy(CopySurface(surface));
@@ -360,8 +403,7 @@ int Tessarix_CFont::Load(const char* package, const char* name) {
   scInternalFont& font = *IInternal;
   if (!package || !name) return 0;
   if (font.created) {
-    ILogSystem.Msg(2, " \xB7 [CFont->Load(%s,%s)] Warning: font already exists. Aborting the creation of new one.\n",
-                   package, name);
+    ILogSystem.Msg(2, msg::kLoadExists, package, name);
     return 0;
   }
   if (!IStuffDPF) return 0;
@@ -370,29 +412,20 @@ int Tessarix_CFont::Load(const char* package, const char* name) {
   tsx::package::LoadedBlock block;
   // A name that does not fit a block name cannot be in a package.
   if (std::strlen(name) >= scInternalFont::kNameSize || !block.Load(handle, kBlockType, name)) {
-    ILogSystem.Msg(2, " \xB7 [CFont::Load(%s,%s)] Error: font not found\n", package, name);
+    ILogSystem.Msg(2, msg::kLoadNotFound, package, name);
     return 0;
   }
-  using tsx::pixelformat::kImageHeaderSize;
-  SurfacePtr stored;
   tsx::pixelformat::Record format;
-  if (block.Size() >= kImageHeaderSize) {
-    format = tsx::pixelformat::Unpack(block.Data() + kBlockRecord);
-    // Fonts are never palette images: a "FONT" block has no palette.
-    if (format.bitsPerPixel != kPaletteBits)
-      stored.reset(tsx::pixelformat::SurfaceFromPixelArea(BlockInt(block.Data(), kBlockWidth),
-                                                          BlockInt(block.Data(), kBlockHeight), format,
-                                                          block.Data() + kImageHeaderSize,
-                                                          block.Size() - kImageHeaderSize));
-  }
+  SurfacePtr stored(tsx::pixelformat::TrueColourSurfaceFromBlock(block.Data(), block.Size(), kBlockRecord,
+                                                                 tsx::pixelformat::kImageHeaderSize, format));
   if (!stored) {
-    ILogSystem.Msg(2, " \xB7 [CFont::Load(%s,%s)] Error: the font block is damaged.\n", package, name);
+    ILogSystem.Msg(2, msg::kLoadDamaged, package, name);
     return 0;
   }
   font.alpha = format.alpha;
   const Uint8 result = Create(stored.get());
   if (!font.created) {
-    ILogSystem.Msg(2, " \xB7 [CFont::Load(%s,%s)] Error: internal failure (%d).\n", package, name, result);
+    ILogSystem.Msg(2, msg::kLoadInternal, package, name, result);
     return 0;
   }
   std::strcpy(font.name, name);
@@ -419,15 +452,16 @@ int Tessarix_CFont::Save(const char* package, const char* name) {
 void Tessarix_CFont::PutString(SDL_Surface* destination, int x, int y, const char* text, SDL_Rect* clip) {
   scInternalFont& font = *IInternal;
   if (!font.created || !destination || !text) return;
+  Pen pen = x;
   for (const char* character = text; *character; ++character) {
     if (*character == ' ') {
-      x += font.spaceWidth;
+      pen += font.spaceWidth;
       continue;
     }
     if (*character < kFirstGlyph || *character > kLastGlyph) continue;
     const int glyph = *character - kFirstGlyph;
-    DrawCell(font, destination, glyph, CellLeftFor(font, glyph, x), y, clip);
-    x += font.advances[glyph];
+    DrawCell(font, destination, glyph, CellLeftFor(font, glyph, pen), y, clip);
+    pen += font.advances[glyph];
   }
 }
 
@@ -437,9 +471,9 @@ void Tessarix_CFont::PutStringWithCursor(SDL_Surface* destination, int x, int y,
   scInternalFont& font = *IInternal;
   if (!font.created || !destination || !text) return;
   if (show && font.characterLimit > kCursorNeedsLimitAbove) {
-    int cursorX = x;
+    Pen cursorX = x;
     for (int i = 0; i < index && text[i]; ++i) cursorX += AdvanceOf(font, text[i]);
-    const int cellLeft = CellLeftFor(font, kCursorGlyph, cursorX - font.cursorOffset) + kCursorNudge;
+    const Pen cellLeft = CellLeftFor(font, kCursorGlyph, cursorX - font.cursorOffset) + kCursorNudge;
     DrawCell(font, destination, kCursorGlyph, cellLeft, y, clip, CursorCover::kAnywhere);
   }
   PutString(destination, x, y, text, clip);
@@ -502,12 +536,11 @@ void Tessarix_CFont::Info() {
   const scInternalFont& font = *IInternal;
   if (!font.created) return;
   const SDL_Surface* surface = font.surface.get();
-  ILogSystem.Msg(2, "\n \xB7 Font information of '%s':\n", font.name);
-  ILogSystem.Msg(2, "      -> Surface of %d Kb located at %s\n", surface->pitch * surface->h / 1024,
-                 (surface->flags & SDL_HWSURFACE) ? "video memory" : "system memory");
-  ILogSystem.Msg(2, "      -> Font size: %dx%d - Color depth: %dbits\n", surface->w, surface->h,
-                 surface->format->BitsPerPixel);
-  ILogSystem.Msg(2, "      -> Alpha: %d  - Colorkey: %d - Alpha per pixel: %s\n", surface->format->alpha,
-                 static_cast<int>(surface->format->colorkey), (surface->flags & SDL_SRCALPHA) ? "On" : "Off");
-  ILogSystem.Msg(2, "\n");
+  ILogSystem.Msg(2, msg::kInfoTitle, font.name);
+  ILogSystem.Msg(2, msg::kInfoSurface, surface->pitch * surface->h / kBytesPerKilobyte,
+                 tsx::display::MemoryPlace(surface));
+  ILogSystem.Msg(2, msg::kInfoSize, surface->w, surface->h, surface->format->BitsPerPixel);
+  ILogSystem.Msg(2, msg::kInfoAlpha, surface->format->alpha, static_cast<int>(surface->format->colorkey),
+                 (surface->flags & SDL_SRCALPHA) ? "On" : "Off");
+  ILogSystem.Msg(2, "%s", msg::kInfoEnd);
 }

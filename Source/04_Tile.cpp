@@ -14,12 +14,15 @@
 
 #include "internal/cursor_guard.h"
 #include "internal/display_format.h"
-#include "internal/main.h"
+#include "internal/little_endian.h"
 #include "internal/package_access.h"
 #include "internal/pixel_format.h"
 #include "internal/surface_recovery.h"
 #include "internal/tile.h"
-#include "tessarix.h"
+#include "tessarix/core.h"
+#include "tessarix/log.h"
+#include "tessarix/packages.h"
+#include "tessarix/tile.h"
 
 // ---- Types and constants -------------------------------------------------
 
@@ -38,7 +41,34 @@ constexpr std::size_t kBlockTileSetFlag = 16;
 constexpr std::size_t kBlockTileSize = 20;
 constexpr std::size_t kBlockRecord = 24;
 constexpr std::size_t kBlockPixels = 64;
-constexpr Uint8 kPaletteBits = 8;
+constexpr int kBytesPerKilobyte = 1024;
+
+// What this file writes to the log.
+namespace msg {
+constexpr char kCreateExists[] =
+    " \xB7 [CTile->Create(0x%x,'%s')] Warning: tile already exists. Aborting the creation of new one.\n";
+constexpr char kCreateEightBit[] =
+    " \xB7 [CTile->Create(0x%x,'%s')] Warning: 8bits surface loaded is not supported to create a tile.\n";
+constexpr char kCreateFileExists[] =
+    " \xB7 [CTile->Create(%s,%s)] Warning: tile already exists. Aborting the creation of new one.\n";
+constexpr char kLoadExists[] =
+    " \xB7 [CTile->Load('%s','%s','%s')] Warning: tile already exists. Aborting the creation of new one.\n";
+constexpr char kLoadDamaged[] = " \xB7 [CTile->Load('%s','%s','%s')] Error: the tile block is damaged.\n";
+constexpr char kLoadAlphaPerPixel[] =
+    " \xB7 [CTile->Load('%s','%s')] Info: surface with alpha per pixel loaded, it could slow down your graphics system.\n";
+constexpr char kDrawTileSet[] = " \xB7 [CTileEngine::Draw(0x%x,%d)] Info: nTS:%d - nTSX:%d - nTSY:%d - offTS:%d\n";
+constexpr char kDrawRow[] = " \xB7 [CTileEngine::Draw(0x%x,%d)] Info: selTS: %d - Y:%d - OffY: %d\n";
+constexpr char kDrawColumn[] = " \xB7 [CTileEngine::Draw(0x%x,%d)] Info: selTS: %d - X:%d - OffX: %d\n";
+constexpr char kInfoTitle[] = "\n \xB7 Tile information of '%s':\n";
+constexpr char kInfoSurface[] = "      -> Surface of %d Kb located at %s\n";
+constexpr char kInfoSize[] = "      -> Tile size: %dx%d - Color depth: %dbits - Position: (%d,%d)\n";
+constexpr tsx::display::AlphaReportLines kInfoAlpha = {"      -> Alpha: per pixel (%d) - Colorkey: disabled\n",
+                                                       "      -> Alpha: per surface (%d)", "      -> Alpha: disabled",
+                                                       "  - Colorkey: %d\n"};
+constexpr char kInfoTileSet[] = "      -> Tileset: enabled - OffsetX: %d - OffsetY: %d - Number of tiles: %d\n";
+constexpr char kInfoNoTileSet[] = "      -> Tileset: disabled\n";
+constexpr char kInfoEnd[] = "\n";
+}  // namespace msg
 
 // ---- Internal helpers ----------------------------------------------------
 
@@ -48,9 +78,9 @@ void CopyName(char (&field)[scInternalTile::kNameSize], const char* name) {
   field[scInternalTile::kNameSize - 1] = '\0';
 }
 
-// A signed 32-bit field of a block.
+// A signed 32-bit field of a tile block.
 int BlockInt(const Uint8* block, std::size_t offset) {
-  return static_cast<int>(tsx::pixelformat::GetLE32(block + offset));
+  return static_cast<int>(tsx::le::Get32(block + offset));
 }
 
 // True when a position can be an SDL_Rect coordinate.
@@ -77,6 +107,17 @@ bool AdoptImage(scInternalTile& tile, SDL_Surface* image, bool perPixelAlpha) {
   return true;
 }
 
+// Takes over keying, position and name from a tile block whose image the tile now holds.
+void AdoptBlockFields(scInternalTile& tile, const Uint8* block, const tsx::pixelformat::Record& format,
+                      const char* name) {
+  tile.alpha = format.alpha;
+  tile.colorKey = static_cast<int>(format.colorKey);
+  tile.x = BlockInt(block, kBlockPositionX);
+  tile.y = BlockInt(block, kBlockPositionY);
+  CopyName(tile.name, name);
+  tile.created = true;
+}
+
 }  // namespace
 
 // ---- Public interface ----------------------------------------------------
@@ -96,17 +137,11 @@ int Tessarix_CTile::Create(SDL_Surface* surface, const char* name) {
   scInternalTile& tile = *IInternal;
   if (!surface || !name) return 0;
   if (tile.created) {
-    ILogSystem.Msg(2,
-                   " \xB7 [CTile->Create(0x%x,'%s')] Warning: tile already exists. Aborting the creation of new "
-                   "one.\n",
-                   AddressForLog(surface), name);
+    ILogSystem.Msg(2, msg::kCreateExists, AddressForLog(surface), name);
     return 0;
   }
   if (tsx::display::IsEightBit(surface)) {
-    ILogSystem.Msg(2,
-                   " \xB7 [CTile->Create(0x%x,'%s')] Warning: 8bits surface loaded is not supported to create a "
-                   "tile.\n",
-                   AddressForLog(surface), name);
+    ILogSystem.Msg(2, msg::kCreateEightBit, AddressForLog(surface), name);
     return 0;
   }
   SDL_Surface* copy = tsx::display::MakeOwnCopy(surface);
@@ -120,8 +155,7 @@ int Tessarix_CTile::Create(SDL_Surface* surface, const char* name) {
 int Tessarix_CTile::Create(const char* file, const char* name) {
   if (!file || !name) return 0;
   if (IInternal->created) {
-    ILogSystem.Msg(2, " \xB7 [CTile->Create(%s,%s)] Warning: tile already exists. Aborting the creation of new one.\n",
-                   file, name);
+    ILogSystem.Msg(2, msg::kCreateFileExists, file, name);
     return 0;
   }
   tsx::display::SurfacePtr loaded(SDL_LoadBMP(file));
@@ -134,47 +168,27 @@ int Tessarix_CTile::Load(const char* package, const char* name, const char* type
   scInternalTile& tile = *IInternal;
   if (!package || !name || !type) return 0;
   if (tile.created) {
-    ILogSystem.Msg(2,
-                   " \xB7 [CTile->Load('%s','%s','%s')] Warning: tile already exists. Aborting the creation of new "
-                   "one.\n",
-                   package, name, type);
+    ILogSystem.Msg(2, msg::kLoadExists, package, name, type);
     return 0;
   }
   // A name that does not fit a block name cannot be in a package.
   if (std::strlen(name) >= scInternalTile::kNameSize || !IStuffDPF) return 0;
   tsx::package::OpenPackage handle(IStuffDPF->Open(package));
-  if (!handle.Ok()) return 0;
   tsx::package::LoadedBlock block;
-  if (!block.Load(handle, type, name)) return 0;
+  if (!handle.Ok() || !block.Load(handle, type, name)) return 0;
 
-  SDL_Surface* image = nullptr;
   tsx::pixelformat::Record format;
-  if (block.Size() >= kBlockPixels) {
-    format = tsx::pixelformat::Unpack(block.Data() + kBlockRecord);
-    // Tiles are never palette images.
-    if (format.bitsPerPixel != kPaletteBits)
-      image = tsx::pixelformat::SurfaceFromPixelArea(BlockInt(block.Data(), kBlockWidth),
-                                                     BlockInt(block.Data(), kBlockHeight), format,
-                                                     block.Data() + kBlockPixels, block.Size() - kBlockPixels);
-  }
+  SDL_Surface* image = tsx::pixelformat::TrueColourSurfaceFromBlock(block.Data(), block.Size(), kBlockRecord,
+                                                                     kBlockPixels, format);
   if (!image) {
-    ILogSystem.Msg(2, " \xB7 [CTile->Load('%s','%s','%s')] Error: the tile block is damaged.\n", package, name, type);
+    ILogSystem.Msg(2, msg::kLoadDamaged, package, name, type);
     return 0;
   }
   const bool perPixelAlpha = tsx::display::HasAlphaPerPixel(image);
   if (!perPixelAlpha) tsx::display::ApplyKeyAndAlpha(image, format.colorKey, format.alpha);
   if (!AdoptImage(tile, image, perPixelAlpha)) return 0;
-  if (perPixelAlpha && Tessarix.screen)
-    ILogSystem.Msg(5,
-                   " \xB7 [CTile->Load('%s','%s')] Info: surface with alpha per pixel loaded, it could slow down your "
-                   "graphics system.\n",
-                   package, name);
-  tile.alpha = format.alpha;
-  tile.colorKey = static_cast<int>(format.colorKey);
-  tile.x = BlockInt(block.Data(), kBlockPositionX);
-  tile.y = BlockInt(block.Data(), kBlockPositionY);
-  CopyName(tile.name, name);
-  tile.created = true;
+  if (perPixelAlpha && Tessarix.screen) ILogSystem.Msg(5, msg::kLoadAlphaPerPixel, package, name);
+  AdoptBlockFields(tile, block.Data(), format, name);
   const int tileSetFlag = BlockInt(block.Data(), kBlockTileSetFlag);
   const int tileSize = BlockInt(block.Data(), kBlockTileSize);
   if (tileSetFlag != 0 && tileSize != 0) SetTileSet(tileSetFlag, tileSize);
@@ -192,13 +206,12 @@ int Tessarix_CTile::Save(const char* package, const char* type) {
   const std::size_t size = kBlockPixels + tsx::pixelformat::PixelAreaSize(surface);
   std::unique_ptr<Uint8[]> block(new (std::nothrow) Uint8[size]);
   if (!block) return 0;
-  using tsx::pixelformat::PutLE32;
-  PutLE32(block.get() + kBlockWidth, static_cast<Uint32>(tile.width));
-  PutLE32(block.get() + kBlockHeight, static_cast<Uint32>(tile.height));
-  PutLE32(block.get() + kBlockPositionX, static_cast<Uint32>(tile.x));
-  PutLE32(block.get() + kBlockPositionY, static_cast<Uint32>(tile.y));
-  PutLE32(block.get() + kBlockTileSetFlag, tile.tileSet ? 1 : 0);
-  PutLE32(block.get() + kBlockTileSize, static_cast<Uint32>(tile.tileSet ? tile.tileSize : 0));
+  tsx::le::Put32(block.get() + kBlockWidth, static_cast<Uint32>(tile.width));
+  tsx::le::Put32(block.get() + kBlockHeight, static_cast<Uint32>(tile.height));
+  tsx::le::Put32(block.get() + kBlockPositionX, static_cast<Uint32>(tile.x));
+  tsx::le::Put32(block.get() + kBlockPositionY, static_cast<Uint32>(tile.y));
+  tsx::le::Put32(block.get() + kBlockTileSetFlag, tile.tileSet ? 1 : 0);
+  tsx::le::Put32(block.get() + kBlockTileSize, static_cast<Uint32>(tile.tileSet ? tile.tileSize : 0));
   tsx::pixelformat::Pack(surface, block.get() + kBlockRecord);
   tsx::pixelformat::CopyPixelArea(surface, block.get() + kBlockPixels);
   return tsx::package::AddBlock(handle, tile.name, type, block.get(), size) != 0 ? 1 : 0;
@@ -293,16 +306,14 @@ int Tessarix_CTile::Draw(SDL_Surface* destination, int number) {
   SDL_Rect source = {0, 0, static_cast<Uint16>(tile.width), static_cast<Uint16>(tile.height)};
   if (tile.tileSet) {
     const unsigned address = AddressForLog(destination);
-    ILogSystem.Msg(5, " \xB7 [CTileEngine::Draw(0x%x,%d)] Info: nTS:%d - nTSX:%d - nTSY:%d - offTS:%d\n", address,
-                   number, tile.tileCount, tile.tilesAcross, tile.tilesDown, tile.tileSize);
+    ILogSystem.Msg(5, msg::kDrawTileSet, address, number, tile.tileCount, tile.tilesAcross, tile.tilesDown,
+                   tile.tileSize);
     if (number < 1 || number > tile.tileCount) return 0;
     const int index = number - 1;
     const int column = index % tile.tilesAcross;
     const int row = index / tile.tilesAcross;
-    ILogSystem.Msg(5, " \xB7 [CTileEngine::Draw(0x%x,%d)] Info: selTS: %d - Y:%d - OffY: %d\n", address, number, number,
-                   row, row * tile.tileSize);
-    ILogSystem.Msg(5, " \xB7 [CTileEngine::Draw(0x%x,%d)] Info: selTS: %d - X:%d - OffX: %d\n", address, number, number,
-                   column, column * tile.tileSize);
+    ILogSystem.Msg(5, msg::kDrawRow, address, number, number, row, row * tile.tileSize);
+    ILogSystem.Msg(5, msg::kDrawColumn, address, number, number, column, column * tile.tileSize);
     source.x = static_cast<Sint16>(column * tile.tileSize);
     source.y = static_cast<Sint16>(row * tile.tileSize);
     source.w = static_cast<Uint16>(tile.width / tile.tilesAcross);
@@ -321,22 +332,14 @@ void Tessarix_CTile::Info() {
   const scInternalTile& tile = *IInternal;
   if (!tile.created) return;
   const SDL_Surface* surface = tile.surface.get();
-  ILogSystem.Msg(2, "\n \xB7 Tile information of '%s':\n", tile.name);
-  ILogSystem.Msg(2, "      -> Surface of %d Kb located at %s\n", surface->pitch * surface->h / 1024,
-                 (surface->flags & SDL_HWSURFACE) ? "video memory" : "system memory");
-  ILogSystem.Msg(2, "      -> Tile size: %dx%d - Color depth: %dbits - Position: (%d,%d)\n", surface->w, surface->h,
-                 surface->format->BitsPerPixel, tile.x, tile.y);
-  if (tile.perPixelAlpha) {
-    ILogSystem.Msg(2, "      -> Alpha: per pixel (%d) - Colorkey: disabled\n", surface->format->alpha);
-  } else {
-    if (surface->flags & SDL_SRCALPHA) ILogSystem.Msg(2, "      -> Alpha: per surface (%d)", surface->format->alpha);
-    else ILogSystem.Msg(2, "      -> Alpha: disabled");
-    ILogSystem.Msg(2, "  - Colorkey: %d\n", static_cast<int>(surface->format->colorkey));
-  }
+  ILogSystem.Msg(2, msg::kInfoTitle, tile.name);
+  ILogSystem.Msg(2, msg::kInfoSurface, surface->pitch * surface->h / kBytesPerKilobyte,
+                 tsx::display::MemoryPlace(surface));
+  ILogSystem.Msg(2, msg::kInfoSize, surface->w, surface->h, surface->format->BitsPerPixel, tile.x, tile.y);
+  tsx::display::LogAlphaAndColorKey(surface, tile.perPixelAlpha, msg::kInfoAlpha);
   if (tile.tileSet)
-    ILogSystem.Msg(2, "      -> Tileset: enabled - OffsetX: %d - OffsetY: %d - Number of tiles: %d\n", tile.tileSize,
-                   tile.tileSize, tile.tileCount);
+    ILogSystem.Msg(2, msg::kInfoTileSet, tile.tileSize, tile.tileSize, tile.tileCount);
   else
-    ILogSystem.Msg(2, "      -> Tileset: disabled\n");
-  ILogSystem.Msg(2, "\n");
+    ILogSystem.Msg(2, "%s", msg::kInfoNoTileSet);
+  ILogSystem.Msg(2, "%s", msg::kInfoEnd);
 }

@@ -13,7 +13,9 @@
 #include "internal/main.h"
 #include "internal/pixels.h"
 #include "internal/primitives.h"
-#include "tessarix.h"
+#include "tessarix/core.h"
+#include "tessarix/log.h"
+#include "tessarix/primitives.h"
 
 // ---- Types and constants -------------------------------------------------
 
@@ -26,6 +28,12 @@ constexpr float kChannelMax = 255.0f;
 constexpr float kDegreesPerSector = 60.0f;
 constexpr float kFullCircle = 360.0f;
 constexpr float kNoHue = -1.0f;
+
+// What this file writes to the log.
+namespace msg {
+constexpr char kLifecycle[] = " \xB7 [IPrimitives] %s\n";  // with the shared created/deleted text
+constexpr char kLockFailed[] = " \xB7 [IPrimitives->Lock()] Error: %s\n";
+}  // namespace msg
 
 // ---- Internal helpers ----------------------------------------------------
 
@@ -54,20 +62,20 @@ unsigned char ChannelByte(float value) { return static_cast<unsigned char>(stati
 
 // Creates the stateless toolbox.
 Tessarix_IPrimitives::Tessarix_IPrimitives() : IInternal(new scInternalPrimitives) {
-  ILogSystem.Msg(5, " \xB7 [IPrimitives] %s\n", tsx::text::kInterfaceCreated);
+  ILogSystem.Msg(5, msg::kLifecycle, tsx::text::kInterfaceCreated);
 }
 
 // Deletes the toolbox.
 Tessarix_IPrimitives::~Tessarix_IPrimitives() {
   delete IInternal;
   IInternal = nullptr;
-  ILogSystem.Msg(5, " \xB7 [IPrimitives] %s\n", tsx::text::kInterfaceDeleted);
+  ILogSystem.Msg(5, msg::kLifecycle, tsx::text::kInterfaceDeleted);
 }
 
 // Locks the surface when SDL requires it; logs when the lock fails.
 void Tessarix_IPrimitives::Lock(SDL_Surface* s) {
   if (!s || !tsx::pixels::NeedsLock(s)) return;
-  if (SDL_LockSurface(s) < 0) ILogSystem.Msg(2, " \xB7 [IPrimitives->Lock()] Error: %s\n", SDL_GetError());
+  if (SDL_LockSurface(s) < 0) ILogSystem.Msg(2, msg::kLockFailed, SDL_GetError());
 }
 
 // Unlocks what Lock locked.

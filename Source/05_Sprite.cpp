@@ -1,10 +1,10 @@
 // 05_Sprite.cpp - sprites: creation from surfaces and bitmaps, package storage, cloning,
 // colour key and alpha, the animation table and its accessors.
 //
-// Depends on: 02_LogSystem, 03_Packages (IStuffDPF), 03_Image (IImage->LoadBMP) and the
-// shared image-holder helpers (display format, pixel format record, pixel access, pixel
-// backup), the engine object (screen, iAutoSurfRecovery, iNSprites), the platform layer
-// (file existence).
+// Depends on: 02_LogSystem, 03_Packages (IStuffDPF, through the package access guards),
+// 03_Image (IImage->LoadBMP) and the shared image-holder helpers (display format, pixel
+// format record, pixel access, pixel backup), the engine object (screen,
+// iAutoSurfRecovery, iNSprites), 05_SpriteAnimation (background surfaces, drawing order).
 // Build settings: none.
 
 #include <algorithm>
@@ -12,11 +12,16 @@
 #include <cstring>
 
 #include "internal/display_format.h"
+#include "internal/little_endian.h"
+#include "internal/package_access.h"
 #include "internal/pixel_format.h"
 #include "internal/pixels.h"
 #include "internal/sprite.h"
-#include "platform/platform.h"
-#include "tessarix.h"
+#include "tessarix/core.h"
+#include "tessarix/image.h"
+#include "tessarix/log.h"
+#include "tessarix/packages.h"
+#include "tessarix/sprite.h"
 
 using tsx::sprite::SharedSheet;
 using tsx::sprite::SpriteAnimation;
@@ -38,7 +43,35 @@ constexpr char kNullText[] = "(null)";
 constexpr size_t kHeaderSize = 24;
 constexpr size_t kAnimationRecordSize = 12;
 constexpr size_t kDurationSize = 4;
+constexpr size_t kReservedRecordBytes = 4;
 constexpr int kMaxSheetSide = 32767;  // cells must stay addressable by SDL_Rect coordinates
+
+// What this file writes to the log.
+namespace msg {
+constexpr char kCreateRefused[] = " \xB7 [CSprite::Create('%s',%d,%d)] %s\n";  // with one of the reasons below
+constexpr char kReasonNull[] = "Error: sprite surface or name are null.";
+constexpr char kReasonSmallOffset[] = "Error: Offset X and/or Y are less than 8 pixels.";
+constexpr char kReasonSplitX[] = "Error: Offset X does not split correctly the sprite surface.";
+constexpr char kReasonSplitY[] = "Error: Offset Y does not split correctly the sprite surface.";
+constexpr char kReasonTooTall[] = "Error: sprite surface is taller than 32767 pixels.";
+constexpr char kReasonExists[] = "Warning: sprite already exists. Aborting the creation of new one.";
+constexpr char kReasonEightBit[] = "Warning: 8bits surface loaded is not supported to create a tile.";
+constexpr char kCreateAlphaPerPixel[] =
+    " \xB7 [CSprite->Create('%s',%d,%d)] Info: surface with alpha per pixel loaded, it could slow down your graphics system.\n";
+constexpr char kCreateFileExists[] =
+    " \xB7 [CSprite->Create(%s,%s)] Warning: sprite already exists. Aborting the creation of new one.\n";
+constexpr char kLoadExists[] =
+    " \xB7 [CSprite->Load('%s','%s','%s')] Warning: sprite already exists. Aborting the creation of new one.\n";
+constexpr char kLoadDamaged[] = " \xB7 [CSprite->Load('%s','%s','%s')] Error: sprite block is damaged.\n";
+constexpr char kLoadAlphaPerPixel[] =
+    " \xB7 [CSprite->Load('%s','%s')] Info: surface with alpha per pixel loaded, it could slow down your graphics system.\n";
+constexpr char kSaveTypeTooLong[] = " \xB7 [CSprite->Save('%s','%s')] Error: block type longer than %d characters.\n";
+constexpr char kCloneExists[] = " \xB7 [CSprite->Clone()] Warning: sprite already exists. Aborting cloning of new one.\n";
+constexpr char kSetAnimNotFound[] = " \xB7 [CSpriteEngine::SetAnim(%d,%d,%d)] Error: animation not found.\n";
+constexpr char kSetAnimWrongType[] = " \xB7 [CSpriteEngine::SetAnim(%d,%d,%d)] Error: wrong animation type.\n";
+constexpr char kSetFrameNoAnimation[] = " \xB7 [CSpriteEngine::SetFrame(%d,%d,%d)] Error: animation not found.\n";
+constexpr char kSetFrameNoFrame[] = " \xB7 [CSpriteEngine::SetFrame(%d,%d,%d)] Error: frame not found.\n";
+}  // namespace msg
 
 // The package side of a sprite block, decoded and checked against its own sizes.
 struct SpriteBlock {
@@ -49,30 +82,6 @@ struct SpriteBlock {
   tsx::pixelformat::Record format;
   const Uint8* pixels = nullptr;
   size_t pixelBytes = 0;
-};
-
-// Closes a package handle when it goes out of scope.
-class PackageHandle {
- public:
-  explicit PackageHandle(int handle) : handle_(handle) {}
-  ~PackageHandle() {
-    if (handle_ > 0) IStuffDPF->Close(handle_);
-  }
-  PackageHandle(const PackageHandle&) = delete;
-  PackageHandle& operator=(const PackageHandle&) = delete;
-  int get() const { return handle_; }
-  bool IsOpen() const { return handle_ > 0; }
-
- private:
-  int handle_;
-};
-
-// Holds a block loaded from a package and frees its data when it goes out of scope.
-struct LoadedBlock {
-  DPF_BlockData record{};
-  ~LoadedBlock() {
-    if (record.data) IStuffDPF->FreeBlock(&record);
-  }
 };
 
 // ---- Internal helpers ----------------------------------------------------
@@ -152,24 +161,24 @@ int BecomeMaster(CSpriteEngine& sprite, SurfaceHandle sheet, int backgroundDepth
   return sprite.AnimationCount();
 }
 
+// The first reason why a surface cannot become a sprite; null when it can.
+const char* RefusalOf(const CSpriteEngine& sprite, SDL_Surface* surface, const char* name, int offsetX,
+                      int offsetY) {
+  if (!surface || !name) return msg::kReasonNull;
+  if (offsetX < kMinimumFrameSide || offsetY < kMinimumFrameSide) return msg::kReasonSmallOffset;
+  if (surface->w == 0 || surface->w % offsetX != 0) return msg::kReasonSplitX;
+  if (surface->h == 0 || surface->h % offsetY != 0) return msg::kReasonSplitY;
+  if (surface->h > kMaxSheetSide) return msg::kReasonTooTall;
+  if (!sprite.IsEmpty()) return msg::kReasonExists;
+  if (tsx::display::IsEightBit(surface)) return msg::kReasonEightBit;
+  return nullptr;
+}
+
 // Logs the first reason why a surface cannot become a sprite; true when it can.
 bool AcceptsSurface(const CSpriteEngine& sprite, SDL_Surface* surface, const char* name, int offsetX,
                     int offsetY) {
-  const char* problem = nullptr;
-  if (!surface || !name)
-    problem = "Error: sprite surface or name are null.";
-  else if (offsetX < kMinimumFrameSide || offsetY < kMinimumFrameSide)
-    problem = "Error: Offset X and/or Y are less than 8 pixels.";
-  else if (surface->w % offsetX != 0)
-    problem = "Error: Offset X does not split correctly the sprite surface.";
-  else if (surface->h % offsetY != 0)
-    problem = "Error: Offset Y does not split correctly the sprite surface.";
-  else if (!sprite.IsEmpty())
-    problem = "Warning: sprite already exists. Aborting the creation of new one.";
-  else if (tsx::display::IsEightBit(surface))
-    problem = "Warning: 8bits surface loaded is not supported to create a tile.";
-  if (problem)
-    ILogSystem.Msg(2, " \xB7 [CSprite::Create('%s',%d,%d)] %s\n", Printable(name), offsetX, offsetY, problem);
+  const char* problem = RefusalOf(sprite, surface, name, offsetX, offsetY);
+  if (problem) ILogSystem.Msg(2, msg::kCreateRefused, Printable(name), offsetX, offsetY, problem);
   return problem == nullptr;
 }
 
@@ -179,8 +188,16 @@ bool AcceptsSurface(const CSpriteEngine& sprite, SDL_Surface* surface, const cha
 class BlockWriter {
  public:
   explicit BlockWriter(size_t capacity) { bytes_.reserve(capacity); }
-  void U16(Uint16 value) { Put(value, 2); }
-  void U32(Uint32 value) { Put(value, 4); }
+  void U16(Uint16 value) {
+    Uint8 stored[2];
+    tsx::le::Put16(stored, value);
+    Bytes(stored, sizeof stored);
+  }
+  void U32(Uint32 value) {
+    Uint8 stored[4];
+    tsx::le::Put32(stored, value);
+    Bytes(stored, sizeof stored);
+  }
   void Bytes(const void* data, size_t size) {
     const auto* begin = static_cast<const Uint8*>(data);
     bytes_.insert(bytes_.end(), begin, begin + size);
@@ -189,31 +206,30 @@ class BlockWriter {
   std::vector<Uint8>& bytes() { return bytes_; }
 
  private:
-  void Put(Uint32 value, int size) {
-    for (int i = 0; i < size; ++i) bytes_.push_back(static_cast<Uint8>(value >> (8 * i)));
-  }
   std::vector<Uint8> bytes_;
 };
 
-// Reads little-endian integers from a block, refusing to run past its end.
+// Reads little-endian integers from a block; callers check Has() before reading.
 class BlockReader {
  public:
   BlockReader(const Uint8* data, size_t size) : data_(data), size_(size) {}
   bool Has(size_t count) const { return count <= size_ - offset_; }
-  Uint16 U16() { return static_cast<Uint16>(Take(2)); }
-  Uint32 U32() { return Take(4); }
-  Sint32 S32() { return static_cast<Sint32>(Take(4)); }
+  Uint16 U16() {
+    const Uint16 value = tsx::le::Get16(Here());
+    offset_ += 2;
+    return value;
+  }
+  Uint32 U32() {
+    const Uint32 value = tsx::le::Get32(Here());
+    offset_ += 4;
+    return value;
+  }
+  Sint32 S32() { return static_cast<Sint32>(U32()); }
   void Skip(size_t count) { offset_ += count; }
   const Uint8* Here() const { return data_ + offset_; }
   size_t Remaining() const { return size_ - offset_; }
 
  private:
-  Uint32 Take(int size) {
-    Uint32 value = 0;
-    for (int i = 0; i < size; ++i) value |= static_cast<Uint32>(data_[offset_ + i]) << (8 * i);
-    offset_ += size;
-    return value;
-  }
   const Uint8* data_;
   size_t size_;
   size_t offset_ = 0;
@@ -230,14 +246,15 @@ Uint32 StoredPosition(float position) {
   return static_cast<Uint32>(static_cast<Sint32>(static_cast<Sint16>(std::floor(position))));
 }
 
-// The sprite as one block: header, animation table, pixel format record, pixel rows.
-std::vector<Uint8> EncodeSpriteBlock(const CSpriteEngine& sprite, SDL_Surface* sheet) {
-  const int rows = sprite.AnimationCount() * sprite.frameHeight;
-  const size_t pitch = SoftwarePitch(sheet->w, sheet->format->BitsPerPixel);
+// Bytes of the header and the animation table that a block of this sprite holds.
+size_t TableBytes(const CSpriteEngine& sprite) {
   size_t frames = 0;
   for (const SpriteAnimation& animation : sprite.animations) frames += animation.frameCount;
-  BlockWriter block(kHeaderSize + kAnimationRecordSize * sprite.animations.size() + kDurationSize * frames +
-                    tsx::pixelformat::kRecordSize + pitch * rows);
+  return kHeaderSize + kAnimationRecordSize * sprite.animations.size() + kDurationSize * frames;
+}
+
+// Writes the block header and the animation records with their durations.
+void EncodeTable(const CSpriteEngine& sprite, const SDL_Surface* sheet, BlockWriter& block) {
   block.U32(static_cast<Uint32>(sprite.frameWidth));
   block.U32(static_cast<Uint32>(sprite.frameHeight));
   block.U32(StoredPosition(sprite.logicalX));
@@ -249,19 +266,31 @@ std::vector<Uint8> EncodeSpriteBlock(const CSpriteEngine& sprite, SDL_Surface* s
     block.U16(animation.state);
     block.U16(animation.frameCount);
     block.U16(animation.currentFrame);
-    block.Zeros(4);
+    block.Zeros(kReservedRecordBytes);
     for (Uint32 duration : animation.durations) block.U32(duration);
   }
-  Uint8 format[tsx::pixelformat::kRecordSize];
-  tsx::pixelformat::Pack(sheet, format);
-  block.Bytes(format, sizeof format);
+}
 
+// Writes the sheet's rows at the pitch a software surface of its width has.
+void EncodeRows(SDL_Surface* sheet, int rows, size_t pitch, BlockWriter& block) {
   tsx::pixels::SurfaceLock lock(sheet);
   const size_t rowBytes = std::min(pitch, static_cast<size_t>(sheet->pitch));
   for (int row = 0; row < rows; ++row) {
     block.Bytes(static_cast<const Uint8*>(sheet->pixels) + static_cast<size_t>(row) * sheet->pitch, rowBytes);
     block.Zeros(pitch - rowBytes);
   }
+}
+
+// The sprite as one block: header, animation table, pixel format record, pixel rows.
+std::vector<Uint8> EncodeSpriteBlock(const CSpriteEngine& sprite, SDL_Surface* sheet) {
+  const int rows = sprite.AnimationCount() * sprite.frameHeight;
+  const size_t pitch = SoftwarePitch(sheet->w, sheet->format->BitsPerPixel);
+  BlockWriter block(TableBytes(sprite) + tsx::pixelformat::kRecordSize + pitch * rows);
+  EncodeTable(sprite, sheet, block);
+  Uint8 format[tsx::pixelformat::kRecordSize];
+  tsx::pixelformat::Pack(sheet, format);
+  block.Bytes(format, sizeof format);
+  EncodeRows(sheet, rows, pitch, block);
   return std::move(block.bytes());
 }
 
@@ -272,7 +301,7 @@ bool DecodeAnimation(BlockReader& reader, int columns, SpriteAnimation& animatio
   animation.state = reader.U16();
   animation.frameCount = reader.U16();
   animation.currentFrame = reader.U16();
-  reader.Skip(4);
+  reader.Skip(kReservedRecordBytes);
   if (animation.frameCount > columns || animation.currentFrame > animation.frameCount) return false;
   if (!reader.Has(kDurationSize * animation.frameCount)) return false;
   animation.durations.resize(animation.frameCount);
@@ -280,9 +309,8 @@ bool DecodeAnimation(BlockReader& reader, int columns, SpriteAnimation& animatio
   return true;
 }
 
-// Decodes a sprite block; false when its table, format or pixel part disagrees with its sizes.
-bool DecodeSpriteBlock(const Uint8* data, size_t size, SpriteBlock& block) {
-  BlockReader reader(data, size);
+// Reads the block header and the animation table; false when they disagree with the block.
+bool DecodeTable(BlockReader& reader, SpriteBlock& block) {
   if (!reader.Has(kHeaderSize)) return false;
   block.frameWidth = reader.S32();
   block.frameHeight = reader.S32();
@@ -298,13 +326,20 @@ bool DecodeSpriteBlock(const Uint8* data, size_t size, SpriteBlock& block) {
   block.animations.resize(count);
   for (SpriteAnimation& animation : block.animations)
     if (!DecodeAnimation(reader, columns, animation)) return false;
+  return true;
+}
 
+// Decodes a sprite block; false when its table, format or pixel part disagrees with its sizes.
+bool DecodeSpriteBlock(const Uint8* data, size_t size, SpriteBlock& block) {
+  BlockReader reader(data, size);
+  if (!DecodeTable(reader, block)) return false;
   if (!reader.Has(tsx::pixelformat::kRecordSize)) return false;
   block.format = tsx::pixelformat::Unpack(reader.Here());
   reader.Skip(tsx::pixelformat::kRecordSize);
   const int depth = block.format.bitsPerPixel;
   if (depth != 15 && depth != 16 && depth != 24 && depth != 32) return false;
-  const size_t expected = SoftwarePitch(block.sheetWidth, depth) * block.frameHeight * count;
+  const size_t expected =
+      SoftwarePitch(block.sheetWidth, depth) * block.frameHeight * block.animations.size();
   if (reader.Remaining() != expected) return false;
   block.pixels = reader.Here();
   block.pixelBytes = expected;
@@ -329,51 +364,16 @@ SurfaceHandle ApplyStoredKeying(SurfaceHandle sheet, const tsx::pixelformat::Rec
   return sheet;
 }
 
-}  // namespace
-
-// ---- Shared with the animation module ----
-
-namespace tsx::sprite {
-
-// A surface of frame size for the screen area under the sprite, alpha off, in display format.
-SurfaceHandle MakeBackground(const CSpriteEngine& sprite, int bitsPerPixel) {
-  SurfaceHandle background(
-      SDL_CreateRGBSurface(SDL_SWSURFACE, sprite.frameWidth, sprite.frameHeight, bitsPerPixel, 0, 0, 0, 0));
-  if (!background) return nullptr;
-  SDL_SetAlpha(background.get(), 0, kOpaque);
-  if (Tessarix.screen)
-    if (SDL_Surface* converted = SDL_DisplayFormat(background.get())) background.reset(converted);
-  return background;
-}
-
-}  // namespace tsx::sprite
-
-// ---- The chain of live sprites -------------------------------------------
-
-namespace {
-
-CSpriteEngine* lastBuiltSprite = nullptr;
-
-// Puts a new sprite at the end of the chain.
-void LinkBuiltSprite(CSpriteEngine& sprite) {
-  sprite.previousBuilt = lastBuiltSprite;
-  if (lastBuiltSprite) {
-    lastBuiltSprite->nextBuilt = &sprite;
-    lastBuiltSprite->nextBuiltOwner = sprite.owner;
-  }
-  lastBuiltSprite = &sprite;
-}
-
-// Takes a dying sprite out of the chain.
-void UnlinkBuiltSprite(CSpriteEngine& sprite) {
-  if (CSpriteEngine* before = sprite.previousBuilt) {
-    before->nextBuilt = sprite.nextBuilt;
-    before->nextBuiltOwner = sprite.nextBuiltOwner;
-  }
-  if (sprite.nextBuilt)
-    sprite.nextBuilt->previousBuilt = sprite.previousBuilt;
-  else
-    lastBuiltSprite = sprite.previousBuilt;
+// Takes over size, position and animation table of a decoded block.
+void AdoptBlockTable(CSpriteEngine& sprite, SpriteBlock& block, const char* name) {
+  sprite.frameWidth = block.frameWidth;
+  sprite.frameHeight = block.frameHeight;
+  sprite.logicalX = static_cast<float>(block.positionX);
+  sprite.logicalY = static_cast<float>(block.positionY);
+  sprite.lastDrawn = {static_cast<Sint16>(block.positionX), static_cast<Sint16>(block.positionY),
+                      static_cast<Uint16>(block.frameWidth), static_cast<Uint16>(block.frameHeight)};
+  sprite.animations = std::move(block.animations);
+  CopyText(sprite.name, name);
 }
 
 }  // namespace
@@ -385,14 +385,14 @@ Tessarix_CSprite::Tessarix_CSprite() : IInternal(new CSpriteEngine) {
   const SDL_Surface* screen = Tessarix.screen;
   IInternal->autoRestore = (screen && (screen->flags & SDL_DOUBLEBUF)) ? 0 : 1;
   IInternal->owner = this;
-  LinkBuiltSprite(*IInternal);
+  tsx::sprite::JoinDrawingOrder(*IInternal);
   ++Tessarix.iNSprites;
 }
 
 // Frees what the sprite owns (a master also its sheet) and uncounts it.
 Tessarix_CSprite::~Tessarix_CSprite() {
   if (IInternal->kind == CSpriteEngine::kMaster && IInternal->sheet) IInternal->sheet->Release();
-  UnlinkBuiltSprite(*IInternal);
+  tsx::sprite::LeaveDrawingOrder(*IInternal);
   delete IInternal;
   IInternal = nullptr;
   --Tessarix.iNSprites;
@@ -402,8 +402,7 @@ Tessarix_CSprite::~Tessarix_CSprite() {
 int Tessarix_CSprite::Create(const char* file, const char* name, int offsetX, int offsetY) {
   if (!file || !name) return 0;
   if (!IInternal->IsEmpty()) {
-    ILogSystem.Msg(2, " \xB7 [CSprite->Create(%s,%s)] Warning: sprite already exists. Aborting the creation of new one.\n",
-                   file, name);
+    ILogSystem.Msg(2, msg::kCreateFileExists, file, name);
     return 0;
   }
   if (!IImage) return 0;
@@ -430,9 +429,7 @@ int Tessarix_CSprite::Create(SDL_Surface* surface, const char* name, int offsetX
 
   if (Tessarix.screen) {
     sheet = InDisplayFormat(std::move(sheet), sprite.perPixelAlpha);
-    if (sprite.perPixelAlpha)
-      ILogSystem.Msg(5, " \xB7 [CSprite->Create('%s',%d,%d)] Info: surface with alpha per pixel loaded, it could slow down your graphics system.\n",
-                     name, offsetX, offsetY);
+    if (sprite.perPixelAlpha) ILogSystem.Msg(5, msg::kCreateAlphaPerPixel, name, offsetX, offsetY);
   }
   return BecomeMaster(sprite, std::move(sheet), tsx::sprite::kBackgroundDepth);
 }
@@ -442,39 +439,26 @@ int Tessarix_CSprite::Load(const char* dpf, const char* name, const char* type) 
   CSpriteEngine& sprite = *IInternal;
   if (!dpf || !name || !type || !IStuffDPF) return 0;
   if (!sprite.IsEmpty()) {
-    ILogSystem.Msg(2, " \xB7 [CSprite->Load('%s','%s','%s')] Warning: sprite already exists. Aborting the creation of new one.\n",
-                   dpf, name, type);
+    ILogSystem.Msg(2, msg::kLoadExists, dpf, name, type);
     return 0;
   }
-  PackageHandle package(IStuffDPF->Open(dpf));
-  if (!package.IsOpen()) return 0;
-  LoadedBlock loaded;
-  if (IStuffDPF->LoadBlock(package.get(), type, name, &loaded.record) == 0 || !loaded.record.data) return 0;
+  tsx::package::OpenPackage package(IStuffDPF->Open(dpf));
+  tsx::package::LoadedBlock loaded;
+  if (!package.Ok() || !loaded.Load(package, type, name)) return 0;
 
   SpriteBlock block;
   SurfaceHandle sheet;
-  if (DecodeSpriteBlock(reinterpret_cast<const Uint8*>(loaded.record.data), loaded.record.size, block))
-    sheet = SheetFromBlock(block);
+  if (DecodeSpriteBlock(loaded.Data(), loaded.Size(), block)) sheet = SheetFromBlock(block);
   if (!sheet) {
-    ILogSystem.Msg(2, " \xB7 [CSprite->Load('%s','%s','%s')] Error: sprite block is damaged.\n", dpf, name, type);
+    ILogSystem.Msg(2, msg::kLoadDamaged, dpf, name, type);
     return 0;
   }
   sprite.perPixelAlpha = tsx::display::HasAlphaPerPixel(sheet.get());
   if (!sprite.perPixelAlpha) sheet = ApplyStoredKeying(std::move(sheet), block.format);
-
-  sprite.frameWidth = block.frameWidth;
-  sprite.frameHeight = block.frameHeight;
-  sprite.logicalX = static_cast<float>(block.positionX);
-  sprite.logicalY = static_cast<float>(block.positionY);
-  sprite.lastDrawn = {static_cast<Sint16>(block.positionX), static_cast<Sint16>(block.positionY),
-                      static_cast<Uint16>(block.frameWidth), static_cast<Uint16>(block.frameHeight)};
-  sprite.animations = std::move(block.animations);
-  CopyText(sprite.name, name);
+  AdoptBlockTable(sprite, block, name);
   if (Tessarix.screen) {
     sheet = InDisplayFormat(std::move(sheet), sprite.perPixelAlpha);
-    if (sprite.perPixelAlpha)
-      ILogSystem.Msg(5, " \xB7 [CSprite->Load('%s','%s')] Info: surface with alpha per pixel loaded, it could slow down your graphics system.\n",
-                     dpf, name);
+    if (sprite.perPixelAlpha) ILogSystem.Msg(5, msg::kLoadAlphaPerPixel, dpf, name);
   }
   return BecomeMaster(sprite, std::move(sheet), kLoadedBackgroundDepth);
 }
@@ -485,20 +469,13 @@ unsigned char Tessarix_CSprite::Save(const char* dpf, const char* type) {
   SDL_Surface* sheet = sprite.Sheet();
   if (sprite.IsEmpty() || !sheet || !dpf || !type || !IStuffDPF) return 0;
   if (std::strlen(type) > static_cast<size_t>(kMaxTypeLength)) {
-    ILogSystem.Msg(2, " \xB7 [CSprite->Save('%s','%s')] Error: block type longer than %d characters.\n", dpf, type,
-                   kMaxTypeLength);
+    ILogSystem.Msg(2, msg::kSaveTypeTooLong, dpf, type, kMaxTypeLength);
     return 0;
   }
-  PackageHandle package(tsx::platform::FileExists(dpf) ? IStuffDPF->Open(dpf) : IStuffDPF->Create(dpf));
-  if (!package.IsOpen()) return 0;
-
-  std::vector<Uint8> data = EncodeSpriteBlock(sprite, sheet);
-  DPF_BlockData block{};
-  CopyText(block.name, sprite.name);
-  CopyText(block.type, type);
-  block.size = static_cast<Uint32>(data.size());
-  block.data = reinterpret_cast<char*>(data.data());
-  return IStuffDPF->AddData(package.get(), &block) > 0 ? 1 : 0;
+  tsx::package::OpenPackage package(tsx::package::OpenOrCreate(dpf));
+  if (!package.Ok()) return 0;
+  const std::vector<Uint8> data = EncodeSpriteBlock(sprite, sheet);
+  return tsx::package::AddBlock(package, sprite.name, type, data.data(), data.size()) > 0 ? 1 : 0;
 }
 
 // Makes this empty sprite a slave sharing the master's sheet; animations or 0.
@@ -506,7 +483,7 @@ int Tessarix_CSprite::Clone(Tessarix_CSprite* master) {
   CSpriteEngine& sprite = *IInternal;
   if (!master) return 0;
   if (!sprite.IsEmpty()) {
-    ILogSystem.Msg(2, " \xB7 [CSprite->Clone()] Warning: sprite already exists. Aborting cloning of new one.\n");
+    ILogSystem.Msg(2, msg::kCloneExists);
     return 0;
   }
   const CSpriteEngine& original = *master->IInternal;
@@ -561,8 +538,13 @@ void Tessarix_CSprite::SetAlpha(int alpha) {
   shared.ForgetCells();
 }
 
-// The sheet, or null for an empty sprite.
-SDL_Surface* Tessarix_CSprite::GetSurface() { return IInternal->IsEmpty() ? nullptr : IInternal->Sheet(); }
+// The sheet, or null for an empty sprite. Once handed out, drawing reads the sheet itself so
+// that whatever the game changes in it shows.
+SDL_Surface* Tessarix_CSprite::GetSurface() {
+  if (IInternal->IsEmpty() || !IInternal->Sheet()) return nullptr;
+  IInternal->sheet->HandOut();
+  return IInternal->Sheet();
+}
 
 // Reports the frame width and height; either pointer may be null.
 void Tessarix_CSprite::GetOffset(int* width, int* height) {
@@ -586,11 +568,11 @@ unsigned char Tessarix_CSprite::SetAnim(int anim, int type, int state) {
   CSpriteEngine& sprite = *IInternal;
   if (sprite.IsEmpty()) return 0;
   if (anim < 1 || anim > sprite.AnimationCount()) {
-    ILogSystem.Msg(2, " \xB7 [CSpriteEngine::SetAnim(%d,%d,%d)] Error: animation not found.\n", anim, type, state);
+    ILogSystem.Msg(2, msg::kSetAnimNotFound, anim, type, state);
     return 0;
   }
   if (type != 0 && type != SPRANIM_LOOP && type != SPRANIM_PINGPONG && type != SPRANIM_ONESHOT) {
-    ILogSystem.Msg(2, " \xB7 [CSpriteEngine::SetAnim(%d,%d,%d)] Error: wrong animation type.\n", anim, type, state);
+    ILogSystem.Msg(2, msg::kSetAnimWrongType, anim, type, state);
     return 0;
   }
   SpriteAnimation& animation = sprite.animations[anim - 1];
@@ -613,12 +595,12 @@ unsigned char Tessarix_CSprite::SetFrame(int anim, int frame, int ms) {
   CSpriteEngine& sprite = *IInternal;
   if (sprite.IsEmpty()) return 0;
   if (anim < 1 || anim > sprite.AnimationCount()) {
-    ILogSystem.Msg(2, " \xB7 [CSpriteEngine::SetFrame(%d,%d,%d)] Error: animation not found.\n", anim, frame, ms);
+    ILogSystem.Msg(2, msg::kSetFrameNoAnimation, anim, frame, ms);
     return 0;
   }
   SpriteAnimation& animation = sprite.animations[anim - 1];
   if (frame < 0 || frame > animation.frameCount) {
-    ILogSystem.Msg(2, " \xB7 [CSpriteEngine::SetFrame(%d,%d,%d)] Error: frame not found.\n", anim, frame, ms);
+    ILogSystem.Msg(2, msg::kSetFrameNoFrame, anim, frame, ms);
     return 0;
   }
   const Uint32 duration = static_cast<Uint32>(ms);

@@ -1,9 +1,11 @@
 // 05_SpriteAnimation.cpp - sprite playback: animation selection by state, frame timing,
-// movement, drawing with background save and restore, collision and the Info report.
+// movement, drawing in build order with background save and restore, collision and the
+// Info report.
 //
 // Depends on: 02_LogSystem, the clock seam (frame timing), the engine object (screen,
-// GetLogicTime, iAutoSurfRecovery), 05_Primitives (PixelCollision), 06_Cursor (the
-// drawing protocol around blits onto the screen).
+// GetLogicTime, iAutoSurfRecovery), 03_ImageFormat (alpha report, lost-surface repair),
+// 05_Primitives (PixelCollision), 06_Cursor (the drawing protocol around blits onto the
+// screen).
 // Build settings: none.
 
 #include <algorithm>
@@ -13,11 +15,14 @@
 
 #include "internal/clock.h"
 #include "internal/cursor_guard.h"
-#include "internal/main.h"
+#include "internal/display_format.h"
 #include "internal/pixels.h"
 #include "internal/sprite.h"
 #include "internal/surface_recovery.h"
-#include "tessarix.h"
+#include "tessarix/core.h"
+#include "tessarix/log.h"
+#include "tessarix/primitives.h"
+#include "tessarix/sprite.h"
 
 using tsx::sprite::SharedSheet;
 using tsx::sprite::SpriteAnimation;
@@ -31,6 +36,36 @@ enum FrameTimerResult { kNotDrawn = 0, kAdvanced = 1, kUnchanged = 2, kPaused = 
 
 constexpr int kBytesPerKilobyte = 1024;
 constexpr int kUnknownCoordinate = -1;  // Collision: "where the sprite was last drawn"
+constexpr int kOpaque = SDL_ALPHA_OPAQUE;
+
+// What this file writes to the log.
+namespace msg {
+constexpr char kSelectAnimNotFound[] = " \xB7 [CSpriteEngine::SelectAnim(%d)] Error: animation not found.\n";
+constexpr char kSelectFrameNotFound[] = " \xB7 [CSpriteEngine::SelectFrame(%d)] Error: frame not found in animation %d.\n";
+constexpr char kDrawLostMaster[] = " \xB7 [CSpriteEngine::Draw()] Error: '%s' slave sprite had lost to SprMaster\n";
+constexpr char kInfoTitle[] = "\n \xB7 Sprite information of '%s':\n";
+constexpr char kInfoSurface[] = "      -> Surface of %d Kb located at %s\n";
+constexpr char kInfoAutoRestore[] = "      -> AutoRestore: %s";
+constexpr char kInfoKind[] = "  -  Sprite type: %s\n";
+constexpr char kInfoSize[] = "      -> Frame size: %dx%d  - Color depth: %dbits -  Position: (%d,%d)\n";
+constexpr char kInfoLastTime[] = "      -> LastTime: %d  -  ";
+constexpr tsx::display::AlphaReportLines kInfoAlpha = {
+    "Alpha: per pixel (%d) - Colorkey: disabled\n", "Alpha: per surface (%d)", "Alpha: disabled", "  - Colorkey: %d\n"};
+constexpr char kInfoAnimations[] = "      -> Number of animations: %d  -  Current animation: %d\n";
+constexpr char kInfoState[] = "      -> State animation %s(%d) - Type ";
+constexpr char kInfoUnknownState[] = "  \xB7 [CSpriteEngine::Info()] unknown state %d.\n";
+constexpr char kInfoStatus[] = "         \xB7 Status: %d  -  Number of frames: %d  -  Current frame: %d\n";
+constexpr char kInfoFrame[] = "         \xB7 Frame %d  -  Long %d ms \n";
+constexpr char kInfoEnd[] = "\n";
+}  // namespace msg
+
+// Type names by animation type, as Info prints them.
+struct TypeName {
+  int type;
+  const char* text;
+};
+constexpr TypeName kTypeNames[] = {
+    {SPRANIM_LOOP, "Loop\n"}, {SPRANIM_PINGPONG, "Ping-Pong\n"}, {SPRANIM_ONESHOT, "One Shot\n"}};
 
 // Direction names by the high byte of a state code, as Info prints them.
 struct StateName {
@@ -52,6 +87,10 @@ constexpr StateName kStateNames[] = {
 namespace tsx::sprite {
 tsx::recovery::BlitFunction sheetBlit = SDL_UpperBlit;
 }  // namespace tsx::sprite
+
+namespace {
+CSpriteEngine* lastBuiltSprite = nullptr;  // the end of the drawing order
+}  // namespace
 
 // ---- Internal helpers ----------------------------------------------------
 
@@ -186,13 +225,15 @@ void PrepareCellTable(SharedSheet& shared, const CSpriteEngine& sprite) {
 }
 
 // The surface to blit for the current frame and the part of it to use: a cell surface of its
-// own for a software sheet (built on first use), the sheet itself for a video-memory sheet.
+// own for a software sheet (built on first use), the sheet itself for a video-memory sheet or
+// a sheet the game holds (its changes must show).
 // Null when the cell lies outside the sheet (the end position after the last column).
 SDL_Surface* BlitSourceFor(CSpriteEngine& sprite, SDL_Rect& source) {
   SharedSheet& shared = *sprite.sheet;
   SDL_Surface* sheet = shared.surface.get();
-  if (source.x + source.w > sheet->w || source.y + source.h > sheet->h) return nullptr;
-  if (sheet->flags & SDL_HWSURFACE) return sheet;
+  if (source.x < 0 || source.y < 0 || source.x + source.w > sheet->w || source.y + source.h > sheet->h)
+    return nullptr;
+  if ((sheet->flags & SDL_HWSURFACE) || shared.handedOut) return sheet;
 
   if (shared.cellColumns == 0) PrepareCellTable(shared, sprite);
   const int column = sprite.animations[sprite.currentAnimation].currentFrame;
@@ -256,6 +297,60 @@ SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
           static_cast<Uint16>(bottom - top)};
 }
 
+}  // namespace
+
+// ---- Drawing order and background surfaces --------------------------------
+
+namespace tsx::sprite {
+
+// A surface of frame size for the screen area under the sprite, alpha off, in display format.
+SurfaceHandle MakeBackground(const CSpriteEngine& sprite, int bitsPerPixel) {
+  SurfaceHandle background(
+      SDL_CreateRGBSurface(SDL_SWSURFACE, sprite.frameWidth, sprite.frameHeight, bitsPerPixel, 0, 0, 0, 0));
+  if (!background) return nullptr;
+  SDL_SetAlpha(background.get(), 0, kOpaque);
+  if (Tessarix.screen)
+    if (SDL_Surface* converted = SDL_DisplayFormat(background.get())) background.reset(converted);
+  return background;
+}
+
+// Puts a new sprite at the end of the drawing order.
+void JoinDrawingOrder(CSpriteEngine& sprite) {
+  sprite.previousBuilt = lastBuiltSprite;
+  if (lastBuiltSprite) {
+    lastBuiltSprite->nextBuilt = &sprite;
+    lastBuiltSprite->nextBuiltOwner = sprite.owner;
+  }
+  lastBuiltSprite = &sprite;
+}
+
+// Takes a dying sprite out of the drawing order.
+void LeaveDrawingOrder(CSpriteEngine& sprite) {
+  if (CSpriteEngine* before = sprite.previousBuilt) {
+    before->nextBuilt = sprite.nextBuilt;
+    before->nextBuiltOwner = sprite.nextBuiltOwner;
+  }
+  if (sprite.nextBuilt)
+    sprite.nextBuilt->previousBuilt = sprite.previousBuilt;
+  else
+    lastBuiltSprite = sprite.previousBuilt;
+}
+
+}  // namespace tsx::sprite
+
+namespace {
+
+// Starts fetching the sprite built after this one, which is likely the next to draw: its
+// public object and the two cache lines of its record that Draw reads. Loading them only
+// when that Draw begins would stall it twice, once for each pointer.
+void PrefetchNextBuilt(const CSpriteEngine& sprite) {
+  if (!sprite.nextBuilt) return;
+  const auto* record = reinterpret_cast<const char*>(sprite.nextBuilt);
+  __builtin_prefetch(sprite.nextBuiltOwner);
+  __builtin_prefetch(record);
+  __builtin_prefetch(record + 64);
+}
+
 // Puts the screen area saved under the sprite back where it was last drawn.
 void RestoreBackground(CSpriteEngine& sprite, SDL_Surface* screen) {
   if (!sprite.autoRestore || !sprite.backgroundSaved || !sprite.background) return;
@@ -271,22 +366,15 @@ void SaveBackground(CSpriteEngine& sprite, SDL_Surface* screen, const SDL_Rect& 
   sprite.backgroundSaved = 1;
 }
 
+}  // namespace
+
+// ---- Collision and the Info report ---------------------------------------
+
+namespace {
+
 // Resolves a collision coordinate: -1 means the floor of the drawn position.
 short ResolveCoordinate(short coordinate, float drawn) {
   return coordinate == kUnknownCoordinate ? static_cast<short>(std::floor(drawn)) : coordinate;
-}
-
-// Logs the alpha and colour key part of the Info report.
-void LogAlphaAndColorKey(const CSpriteEngine& sprite, const SDL_Surface* sheet) {
-  if (sprite.perPixelAlpha) {
-    ILogSystem.Msg(2, "Alpha: per pixel (%d) - Colorkey: disabled\n", sheet->format->alpha);
-    return;
-  }
-  if (sheet->flags & SDL_SRCALPHA)
-    ILogSystem.Msg(2, "Alpha: per surface (%d)", sheet->format->alpha);
-  else
-    ILogSystem.Msg(2, "Alpha: disabled");
-  ILogSystem.Msg(2, "  - Colorkey: %d\n", static_cast<int>(sheet->format->colorkey));
 }
 
 // Logs one animation of the Info report: state, type, frames and durations.
@@ -296,20 +384,14 @@ void LogAnimation(const SpriteAnimation& animation) {
   for (const StateName& candidate : kStateNames)
     if (candidate.highByte == highByte) named = &candidate;
   if (named)
-    ILogSystem.Msg(2, "      -> State animation %s(%d) - Type ", named->name, (animation.state & 0xFF) + 1);
+    ILogSystem.Msg(2, msg::kInfoState, named->name, (animation.state & 0xFF) + 1);
   else
-    ILogSystem.Msg(2, "  \xB7 [CSpriteEngine::Info()] unknown state %d.\n", animation.state);
-  switch (animation.type) {
-    case SPRANIM_LOOP: ILogSystem.Msg(2, "Loop\n"); break;
-    case SPRANIM_PINGPONG: ILogSystem.Msg(2, "Ping-Pong\n"); break;
-    case SPRANIM_ONESHOT: ILogSystem.Msg(2, "One Shot\n"); break;
-    default: break;
-  }
-  ILogSystem.Msg(2, "         \xB7 Status: %d  -  Number of frames: %d  -  Current frame: %d\n",
-                 animation.state, animation.frameCount, animation.currentFrame);
+    ILogSystem.Msg(2, msg::kInfoUnknownState, animation.state);
+  for (const TypeName& type : kTypeNames)
+    if (type.type == animation.type) ILogSystem.Msg(2, "%s", type.text);
+  ILogSystem.Msg(2, msg::kInfoStatus, animation.state, animation.frameCount, animation.currentFrame);
   for (int frame = 0; frame < animation.frameCount; ++frame)
-    ILogSystem.Msg(2, "         \xB7 Frame %d  -  Long %d ms \n", frame + 1,
-                   static_cast<int>(animation.durations[frame]));
+    ILogSystem.Msg(2, msg::kInfoFrame, frame + 1, static_cast<int>(animation.durations[frame]));
 }
 
 }  // namespace
@@ -331,7 +413,7 @@ unsigned char Tessarix_CSprite::SelectAnim(int state) {
     sprite.ForgetFrame();
     return 1;
   }
-  ILogSystem.Msg(2, " \xB7 [CSpriteEngine::SelectAnim(%d)] Error: animation not found.\n", state);
+  ILogSystem.Msg(2, msg::kSelectAnimNotFound, state);
   return 0;
 }
 
@@ -341,8 +423,7 @@ unsigned char Tessarix_CSprite::SelectFrame(int frame) {
   if (sprite.IsEmpty()) return 0;
   SpriteAnimation& animation = CurrentAnimation(sprite);
   if (frame < 0 || frame > animation.frameCount) {
-    ILogSystem.Msg(2, " \xB7 [CSpriteEngine::SelectFrame(%d)] Error: frame not found in animation %d.\n",
-                   frame, sprite.currentAnimation);
+    ILogSystem.Msg(2, msg::kSelectFrameNotFound, frame, sprite.currentAnimation);
     return 0;
   }
   animation.currentFrame = static_cast<Uint16>(frame);
@@ -422,29 +503,13 @@ void Tessarix_CSprite::AutoRestore(char on) {
   sprite.autoRestore = wanted;
 }
 
-namespace {
-
-// Starts fetching the sprite built after this one, which is likely the next to draw: its
-// public object and the two cache lines of its record that Draw reads. Loading them only
-// when that Draw begins would stall it twice, once for each pointer.
-void PrefetchNextBuilt(const CSpriteEngine& sprite) {
-  if (!sprite.nextBuilt) return;
-  const auto* record = reinterpret_cast<const char*>(sprite.nextBuilt);
-  __builtin_prefetch(sprite.nextBuiltOwner);
-  __builtin_prefetch(record);
-  __builtin_prefetch(record + 64);
-}
-
-}  // namespace
-
 // Advances the animation and draws the current frame; 1 advanced, 2 unchanged, 3 paused, 0 not drawn.
 int Tessarix_CSprite::Draw(SDL_Surface* dest) {
   CSpriteEngine& sprite = *IInternal;
   PrefetchNextBuilt(sprite);
   if (sprite.IsEmpty()) return kNotDrawn;
   if (!sprite.Sheet()) {
-    ILogSystem.Msg(2, " \xB7 [CSpriteEngine::Draw()] Error: '%s' slave sprite had lost to SprMaster\n",
-                   sprite.name);
+    ILogSystem.Msg(2, msg::kDrawLostMaster, sprite.name);
     return kNotDrawn;
   }
   const int timerResult = RunFrameTimer(sprite);
@@ -497,18 +562,16 @@ void Tessarix_CSprite::Info() {
   const CSpriteEngine& sprite = *IInternal;
   const SDL_Surface* sheet = sprite.Sheet();
   if (sprite.IsEmpty() || !sheet) return;
-  ILogSystem.Msg(2, "\n \xB7 Sprite information of '%s':\n", sprite.name);
-  ILogSystem.Msg(2, "      -> Surface of %d Kb located at %s\n", sheet->pitch * sheet->h / kBytesPerKilobyte,
-                 (sheet->flags & SDL_HWSURFACE) ? "video memory" : "system memory");
-  ILogSystem.Msg(2, "      -> AutoRestore: %s", sprite.autoRestore ? "On" : "Off");
-  ILogSystem.Msg(2, "  -  Sprite type: %s\n", sprite.kind == CSpriteEngine::kMaster ? "Master" : "Slave");
-  ILogSystem.Msg(2, "      -> Frame size: %dx%d  - Color depth: %dbits -  Position: (%d,%d)\n", sprite.frameWidth,
-                 sprite.frameHeight, sheet->format->BitsPerPixel, static_cast<int>(sprite.logicalX),
-                 static_cast<int>(sprite.logicalY));
-  ILogSystem.Msg(2, "      -> LastTime: %d  -  ", static_cast<int>(sprite.lastFrameTime));
-  LogAlphaAndColorKey(sprite, sheet);
-  ILogSystem.Msg(2, "      -> Number of animations: %d  -  Current animation: %d\n", sprite.AnimationCount(),
-                 sprite.currentAnimation + 1);
+  ILogSystem.Msg(2, msg::kInfoTitle, sprite.name);
+  ILogSystem.Msg(2, msg::kInfoSurface, sheet->pitch * sheet->h / kBytesPerKilobyte,
+                 tsx::display::MemoryPlace(sheet));
+  ILogSystem.Msg(2, msg::kInfoAutoRestore, sprite.autoRestore ? "On" : "Off");
+  ILogSystem.Msg(2, msg::kInfoKind, sprite.kind == CSpriteEngine::kMaster ? "Master" : "Slave");
+  ILogSystem.Msg(2, msg::kInfoSize, sprite.frameWidth, sprite.frameHeight, sheet->format->BitsPerPixel,
+                 static_cast<int>(sprite.logicalX), static_cast<int>(sprite.logicalY));
+  ILogSystem.Msg(2, msg::kInfoLastTime, static_cast<int>(sprite.lastFrameTime));
+  tsx::display::LogAlphaAndColorKey(sheet, sprite.perPixelAlpha, msg::kInfoAlpha);
+  ILogSystem.Msg(2, msg::kInfoAnimations, sprite.AnimationCount(), sprite.currentAnimation + 1);
   for (const SpriteAnimation& animation : sprite.animations) LogAnimation(animation);
-  ILogSystem.Msg(2, "\n");
+  ILogSystem.Msg(2, "%s", msg::kInfoEnd);
 }

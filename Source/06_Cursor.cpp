@@ -15,7 +15,10 @@
 #include "internal/main.h"
 #include "internal/pixels.h"
 #include "internal/surface_recovery.h"
-#include "tessarix.h"
+#include "tessarix/core.h"
+#include "tessarix/cursor.h"
+#include "tessarix/image.h"
+#include "tessarix/log.h"
 
 // ---- Types and constants -------------------------------------------------
 
@@ -25,6 +28,27 @@ using tsx::display::SurfacePtr;
 
 constexpr int kLastType = TSX_CURSOR_CENTER;
 constexpr int kBytesPerKilobyte = 1024;
+
+// What this file writes to the log.
+namespace msg {
+constexpr char kLifecycle[] = " \xB7 [ICursor] %s\n";  // with the shared created/deleted text
+constexpr char kInitNoScreen[] = " \xB7 [ICursor->Init()] Error: Screen surface not present.\n";
+constexpr char kCreateEightBit[] =
+    " \xB7 [ICursor->Create(0x%x,%d)] Warning: 8bits surface loaded is not supported to create a cursor.\n";
+constexpr char kCreateNoPixels[] = " \xB7 [ICursor->Create(0x%x,%d)] Error: cursor surface has no pixels.\n";
+constexpr char kCreated[] = " \xB7 [ICursor->Create(0x%x,%d)] Info: cursor created.\n";
+constexpr char kDeleted[] = " \xB7 [ICursor->Delete(%d)] Info: cursor deleted.\n";
+constexpr char kInfoTitle[] = "\n \xB7 Cursor interface information:\n";
+constexpr char kInfoSettings[] = "      -> Number of loaded cursors: %d - Auto Restore: %s - Smooth movement: %s\n";
+constexpr char kInfoCurrent[] = "      -> Current cursor: '%d' - %s mode - Clip region: (%d,%d) to (%d,%d)\n";
+constexpr char kInfoCursor[] = "\n      -> Cursor '%d' details:\n";
+constexpr char kInfoSurface[] = "          + Surface of %d Kb located at %s\n";
+constexpr char kInfoSize[] = "          + Cursor size: %dx%d - Type: %s - Color depth: %dbits\n";
+constexpr tsx::display::AlphaReportLines kInfoAlpha = {"          + Alpha: per pixel (%d) - Colorkey: disabled\n",
+                                                       "          + Alpha: per surface (%d) - Colorkey: %d",
+                                                       "          + Alpha: disabled - Colorkey: %d\n", nullptr};
+constexpr char kInfoEnd[] = "\n";
+}  // namespace msg
 
 // Names of the hot-spot types as Info prints them.
 constexpr const char* kTypeNames[] = {"Normal", "Hot spot X on width size", "Hot spot Y on height size",
@@ -75,8 +99,13 @@ SurfacePtr MakeBackground(SDL_Surface* image) {
   return background;
 }
 
-// Makes the image's top-left pixel value its (RLE-accelerated) colour key.
+// True for an image without a single pixel.
+bool HasNoPixels(const SDL_Surface* image) { return image->w <= 0 || image->h <= 0; }
+
+// Makes the image's top-left pixel value its (RLE-accelerated) colour key; an image without
+// pixels has none to key on.
 void KeyOnTopLeftPixel(SDL_Surface* image) {
+  if (HasNoPixels(image)) return;
   Uint32 topLeft;
   {
     tsx::pixels::SurfaceLock lock(image);
@@ -150,7 +179,7 @@ void ShowAtNewPlace(Tessarix_ICursor& interface) {
 
 // Creates the cursor interface with no cursors.
 Tessarix_ICursor::Tessarix_ICursor() : IInternal(new scInternalCursor) {
-  ILogSystem.Msg(5, " \xB7 [ICursor] %s\n", tsx::text::kInterfaceCreated);
+  ILogSystem.Msg(5, msg::kLifecycle, tsx::text::kInterfaceCreated);
 }
 
 // Frees every cursor and gives the system pointer back.
@@ -158,14 +187,14 @@ Tessarix_ICursor::~Tessarix_ICursor() {
   Close();
   delete IInternal;
   IInternal = nullptr;
-  ILogSystem.Msg(5, " \xB7 [ICursor] %s\n", tsx::text::kInterfaceDeleted);
+  ILogSystem.Msg(5, msg::kLifecycle, tsx::text::kInterfaceDeleted);
 }
 
 // Takes over the mouse pointer for the open screen.
 void Tessarix_ICursor::Init() {
   SDL_Surface* screen = Tessarix.screen;
   if (!screen) {
-    ILogSystem.Msg(0, " \xB7 [ICursor->Init()] Error: Screen surface not present.\n");
+    ILogSystem.Msg(0, "%s", msg::kInitNoScreen);
     return;
   }
   scInternalCursor& cursor = *IInternal;
@@ -198,8 +227,11 @@ char Tessarix_ICursor::Create(SDL_Surface* surface, char type) {
   if (!surface) return -1;
   const Uint8 hotSpot = ClampType(type);
   if (tsx::display::IsEightBit(surface)) {
-    ILogSystem.Msg(2, " \xB7 [ICursor->Create(0x%x,%d)] Warning: 8bits surface loaded is not supported to create a cursor.\n",
-                   tsx::display::AddressForLog(surface), hotSpot);
+    ILogSystem.Msg(2, msg::kCreateEightBit, tsx::display::AddressForLog(surface), hotSpot);
+    return -1;
+  }
+  if (HasNoPixels(surface)) {
+    ILogSystem.Msg(2, msg::kCreateNoPixels, tsx::display::AddressForLog(surface), hotSpot);
     return -1;
   }
   scInternalCursor& cursor = *IInternal;
@@ -215,8 +247,7 @@ char Tessarix_ICursor::Create(SDL_Surface* surface, char type) {
   cursor.images[slot] = std::move(image);
   cursor.backgrounds[slot] = std::move(background);
   cursor.types[slot] = hotSpot;
-  ILogSystem.Msg(5, " \xB7 [ICursor->Create(0x%x,%d)] Info: cursor created.\n", tsx::display::AddressForLog(surface),
-                 hotSpot);
+  ILogSystem.Msg(5, msg::kCreated, tsx::display::AddressForLog(surface), hotSpot);
   return static_cast<char>(slot);
 }
 
@@ -228,11 +259,13 @@ char Tessarix_ICursor::Load(const char* dpf, const char* name, char type) {
   return Create(loaded.get(), type);
 }
 
-// Frees a cursor slot; the selected slot leaves no cursor selected.
+// Frees a cursor slot; the selected slot first takes its image off the screen and leaves no
+// cursor selected.
 void Tessarix_ICursor::Delete(char slot) {
   scInternalCursor& cursor = *IInternal;
   const int index = slot;
   if (!ValidSlot(index) || !cursor.images[index]) return;
+  if (cursor.current == index) RestoreBG(nullptr);
   cursor.images[index].reset();
   cursor.backgrounds[index].reset();
   cursor.backups[index].Clear();
@@ -240,7 +273,7 @@ void Tessarix_ICursor::Delete(char slot) {
     cursor.current = scInternalCursor::kNoCursor;
     cursor.backgroundSaved = false;
   }
-  ILogSystem.Msg(5, " \xB7 [ICursor->Delete(%d)] Info: cursor deleted.\n", slot);
+  ILogSystem.Msg(5, msg::kDeleted, slot);
 }
 
 // Switches to another loaded cursor and shows it.
@@ -308,31 +341,24 @@ void Tessarix_ICursor::Info() {
   if (!cursor.visible) return;
   const int loaded = static_cast<int>(
       std::count_if(std::begin(cursor.images), std::end(cursor.images), [](const SurfacePtr& image) { return image != nullptr; }));
-  ILogSystem.Msg(2, "\n \xB7 Cursor interface information:\n");
-  ILogSystem.Msg(2, "      -> Number of loaded cursors: %d - Auto Restore: %s - Smooth movement: %s\n", loaded,
-                 cursor.autoRestore ? "on" : "off", cursor.smooth ? "on" : "off");
-  ILogSystem.Msg(2, "      -> Current cursor: '%d' - %s mode - Clip region: (%d,%d) to (%d,%d)\n", cursor.current,
+  ILogSystem.Msg(2, "%s", msg::kInfoTitle);
+  ILogSystem.Msg(2, msg::kInfoSettings, loaded, cursor.autoRestore ? "on" : "off", cursor.smooth ? "on" : "off");
+  ILogSystem.Msg(2, msg::kInfoCurrent, cursor.current,
                  cursor.visible ? "Visible" : "Hidden", cursor.clipX1, cursor.clipY1, cursor.clipX1 + cursor.clipX2,
                  cursor.clipY1 + cursor.clipY2);
   int number = 0;
   for (int slot = 0; slot < scInternalCursor::kSlots; ++slot) {
     const SDL_Surface* image = cursor.images[slot].get();
     if (!image) continue;
-    ILogSystem.Msg(2, "\n      -> Cursor '%d' details:\n", number++);
-    ILogSystem.Msg(2, "          + Surface of %d Kb located at %s\n", image->pitch * image->h / kBytesPerKilobyte,
-                   (image->flags & SDL_HWSURFACE) ? "video memory" : "system memory");
-    ILogSystem.Msg(2, "          + Cursor size: %dx%d - Type: %s - Color depth: %dbits\n", image->w, image->h,
-                   kTypeNames[cursor.types[slot]], image->format->BitsPerPixel);
-    const bool sourceAlpha = (image->flags & SDL_SRCALPHA) != 0;
-    if (sourceAlpha && image->format->alpha == SDL_ALPHA_OPAQUE)
-      ILogSystem.Msg(2, "          + Alpha: per pixel (%d) - Colorkey: disabled\n", SDL_ALPHA_OPAQUE);
-    else if (sourceAlpha)
-      ILogSystem.Msg(2, "          + Alpha: per surface (%d) - Colorkey: %d", image->format->alpha,
-                     static_cast<int>(image->format->colorkey));
-    else
-      ILogSystem.Msg(2, "          + Alpha: disabled - Colorkey: %d\n", static_cast<int>(image->format->colorkey));
+    ILogSystem.Msg(2, msg::kInfoCursor, number++);
+    ILogSystem.Msg(2, msg::kInfoSurface, image->pitch * image->h / kBytesPerKilobyte,
+                   tsx::display::MemoryPlace(image));
+    ILogSystem.Msg(2, msg::kInfoSize, image->w, image->h, kTypeNames[cursor.types[slot]], image->format->BitsPerPixel);
+    // A cursor image blends per pixel when its alpha is on at full strength (its alpha channel).
+    const bool alphaPerPixel = (image->flags & SDL_SRCALPHA) && image->format->alpha == SDL_ALPHA_OPAQUE;
+    tsx::display::LogAlphaAndColorKey(image, alphaPerPixel, msg::kInfoAlpha);
   }
-  ILogSystem.Msg(2, "\n");
+  ILogSystem.Msg(2, "%s", msg::kInfoEnd);
 }
 
 // Takes the cursor off the screen where it overlaps area (null: wherever it is); 1 if it did.

@@ -13,6 +13,9 @@
 //                           the figure to read, the target is at most 1.10. Run one after the
 //                           other, the two benchmarks meet different loads on a shared machine
 //                           (the raw figure alone has moved by 30 % between runs here).
+//   BM_HandedOutSheetAgainstRaw/N  the same with the sheet handed to the game (GetSurface), so
+//                           that sprites draw from the sheet itself, against the cells blitted
+//                           straight out of the display-format sheet.
 // Sprites run with AutoRestore off, the usual setting for a game that redraws every frame.
 // BM_SpriteDrawPaused and BM_ClockRead split the sprites' extra cost into the drawing path
 // and the frame timer's clock read (made once per drawn frame, as in the engine's frame loop).
@@ -129,18 +132,21 @@ void BM_RawBlitStandalone(benchmark::State& state) {
 }
 BENCHMARK(BM_RawBlitStandalone)->Arg(-1)->Arg(0)->Arg(7)->Unit(benchmark::kMicrosecond);
 
+// One frame of raw blits out of the sheet: draw i shows the cell that sprite i shows.
+void BlitSheetFrame(SDL_Surface* sheet, int row) {
+  for (int i = 0; i < kDrawsPerFrame; ++i) {
+    SDL_Rect cell = {static_cast<Sint16>(ColumnOf(i) * kFrameWidth), static_cast<Sint16>(RowOf(i, row) * kFrameHeight),
+                     kFrameWidth, kFrameHeight};
+    SDL_Rect place = PlaceOf(i);
+    SDL_BlitSurface(sheet, &cell, Tessarix.screen, &place);
+  }
+}
+
 void BM_RawBlitFromSheet(benchmark::State& state) {
   StartEngine();
   Surface sheet(SDL_DisplayFormat(MakeSheet().get()));
   const int row = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    for (int i = 0; i < kDrawsPerFrame; ++i) {
-      SDL_Rect cell = {static_cast<Sint16>(ColumnOf(i) * kFrameWidth), static_cast<Sint16>(row * kFrameHeight),
-                       kFrameWidth, kFrameHeight};
-      SDL_Rect place = PlaceOf(i);
-      SDL_BlitSurface(sheet.get(), &cell, Tessarix.screen, &place);
-    }
-  }
+  for (auto _ : state) BlitSheetFrame(sheet.get(), row);
   state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
 }
 BENCHMARK(BM_RawBlitFromSheet)->Arg(0)->Arg(7)->Unit(benchmark::kMicrosecond);
@@ -189,18 +195,16 @@ BENCHMARK(BM_SpriteDrawPaused)->Arg(-1)->Unit(benchmark::kMicrosecond);
 // Sprites and their raw baseline frame by frame in turn, in alternating order, so that both
 // meet the same load on a shared machine. Counters: the median frame of each, in
 // microseconds, and "ratio", sprite median / raw median (medians leave out the frames that
-// the system interrupted).
-void BM_SpriteAgainstRaw(benchmark::State& state) {
-  StartEngine();
-  const int row = static_cast<int>(state.range(0));
-  std::vector<Surface> cells = MakeStandaloneCells();
-  auto sprites = MakeSprites(kDrawsPerFrame, row);
+// the system interrupted). `drawRawFrame` draws the baseline of sheet row `row`.
+template <typename RawFrame>
+void RunSpritesAgainstRaw(benchmark::State& state, std::vector<std::unique_ptr<Tessarix_CSprite>>& sprites,
+                          RawFrame drawRawFrame) {
   using Clock = std::chrono::steady_clock;
   using Micro = std::chrono::duration<double, std::micro>;
   std::vector<double> rawFrames, spriteFrames;
   auto drawRaw = [&] {
     const auto start = Clock::now();
-    BlitStandaloneFrame(cells, row);
+    drawRawFrame();
     rawFrames.push_back(Micro(Clock::now() - start).count());
   };
   auto drawSprites = [&] {
@@ -228,7 +232,25 @@ void BM_SpriteAgainstRaw(benchmark::State& state) {
   state.counters["ratio"] = sprite / raw;
   for (auto it = sprites.rbegin(); it != sprites.rend(); ++it) it->reset();
 }
+
+void BM_SpriteAgainstRaw(benchmark::State& state) {
+  StartEngine();
+  const int row = static_cast<int>(state.range(0));
+  std::vector<Surface> cells = MakeStandaloneCells();
+  auto sprites = MakeSprites(kDrawsPerFrame, row);
+  RunSpritesAgainstRaw(state, sprites, [&] { BlitStandaloneFrame(cells, row); });
+}
 BENCHMARK(BM_SpriteAgainstRaw)->Arg(-1)->Arg(0)->Arg(7)->Unit(benchmark::kMicrosecond);
+
+void BM_HandedOutSheetAgainstRaw(benchmark::State& state) {
+  StartEngine();
+  const int row = static_cast<int>(state.range(0));
+  Surface sheet(SDL_DisplayFormat(MakeSheet().get()));
+  auto sprites = MakeSprites(kDrawsPerFrame, row);
+  sprites.front()->GetSurface();
+  RunSpritesAgainstRaw(state, sprites, [&] { BlitSheetFrame(sheet.get(), row); });
+}
+BENCHMARK(BM_HandedOutSheetAgainstRaw)->Arg(-1)->Arg(0)->Arg(7)->Unit(benchmark::kMicrosecond);
 
 // One read of the library's clock, which every drawn frame makes once.
 void BM_ClockRead(benchmark::State& state) {

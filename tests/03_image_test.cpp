@@ -4,24 +4,26 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "internal/display_format.h"
+#include "internal/little_endian.h"
 #include "internal/pixel_format.h"
 #include "internal/pixels.h"
 #include "internal/surface_recovery.h"
+#include "surfaces.h"
 #include "tsx_test.h"
 
 using tsx::test::EngineTest;
+using tsx::test::LogContains;
 using tsx::test::LogText;
+using tsx::test::NewSurface;
+using tsx::test::RgbAt;
 
 namespace {
 
 constexpr char kPackage[] = "images.dpf";
-
-SDL_Surface* MakeSurface(int w, int h, int bits, Uint32 r, Uint32 g, Uint32 b, Uint32 a) {
-  return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, bits, r, g, b, a);
-}
 
 // Fills every pixel with a value that depends on its position, within the format's masks.
 void PaintGradient(SDL_Surface* s) {
@@ -40,13 +42,6 @@ bool SamePixels(SDL_Surface* a, SDL_Surface* b) {
     for (int x = 0; x < a->w; ++x)
       if (tsx::pixels::Read(a, x, y) != tsx::pixels::Read(b, x, y)) return false;
   return true;
-}
-
-// The colour of pixel (x, y) as 8-bit red, green, blue.
-Uint32 RgbAt(SDL_Surface* s, int x, int y) {
-  Uint8 r, g, b;
-  SDL_GetRGB(tsx::pixels::Read(s, x, y), s->format, &r, &g, &b);
-  return (Uint32(r) << 16) | (Uint32(g) << 8) | b;
 }
 
 // Colours equal within the rounding of widening 5 or 6-bit channels to 8 bits.
@@ -82,8 +77,8 @@ int AddRawImageBlock(const char* name, const std::vector<Uint8>& bytes) {
 std::vector<Uint8> ImageHeader(SDL_Surface* like, int width, int height) {
   std::vector<Uint8> bytes(tsx::pixelformat::kImageHeaderSize);
   tsx::pixelformat::PackImageHeader(like, bytes.data());
-  tsx::pixelformat::PutLE32(bytes.data(), Uint32(width));
-  tsx::pixelformat::PutLE32(bytes.data() + 4, Uint32(height));
+  tsx::le::Put32(bytes.data(), Uint32(width));
+  tsx::le::Put32(bytes.data() + 4, Uint32(height));
   return bytes;
 }
 
@@ -105,7 +100,7 @@ class ImagesWithoutScreen : public Images {
 // ---- Pixel format record and stored pixel areas ---------------------------
 
 TEST(PixelFormatRecord, LaysTheFormatOutAsA32BitLittleEndianMachineDoes) {
-  SDL_Surface* s = MakeSurface(5, 3, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
+  SDL_Surface* s = NewSurface(5, 3, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
   SDL_SetColorKey(s, SDL_SRCCOLORKEY, 0x00123456);
   SDL_SetAlpha(s, SDL_SRCALPHA, 77);
   Uint8 header[tsx::pixelformat::kImageHeaderSize];
@@ -139,7 +134,7 @@ TEST(PixelFormatRecord, LaysTheFormatOutAsA32BitLittleEndianMachineDoes) {
 }
 
 TEST(StoredPixelArea, RowsOfAnyPitchAreReLaidAndShortOrInvalidAreasRefused) {
-  SDL_Surface* source = MakeSurface(7, 5, 24, 0xFF0000, 0xFF00, 0xFF, 0);
+  SDL_Surface* source = NewSurface(7, 5, 24, 0xFF0000, 0xFF00, 0xFF, 0);
   PaintGradient(source);
   Uint8 header[tsx::pixelformat::kImageHeaderSize];
   tsx::pixelformat::PackImageHeader(source, header);
@@ -186,13 +181,13 @@ TEST(StoredPixelArea, RowsOfAnyPitchAreReLaidAndShortOrInvalidAreasRefused) {
 // ---- Image holders' rules ----------------------------------------------------
 
 TEST_F(Images, DisplayConversionRefusesEightBitsAndKeepsAlphaPerPixel) {
-  SDL_Surface* eight = MakeSurface(4, 4, 8, 0, 0, 0, 0);
+  SDL_Surface* eight = NewSurface(4, 4, 8, 0, 0, 0, 0);
   SDL_Surface* before = eight;
   EXPECT_FALSE(tsx::display::ConvertToDisplayFormat(eight, false));
   EXPECT_EQ(eight, before);
   SDL_FreeSurface(eight);
 
-  SDL_Surface* alpha = MakeSurface(4, 4, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
+  SDL_Surface* alpha = NewSurface(4, 4, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
   SDL_FillRect(alpha, nullptr, 0x40302010);
   ASSERT_TRUE(tsx::display::ConvertToDisplayFormat(alpha, true));
   EXPECT_NE(alpha->format->Amask, 0u);
@@ -204,7 +199,7 @@ TEST_F(Images, DisplayConversionRefusesEightBitsAndKeepsAlphaPerPixel) {
   EXPECT_EQ(a, 0x40);
   SDL_FreeSurface(alpha);
 
-  SDL_Surface* keyed = MakeSurface(4, 4, 16, 0xF800, 0x7E0, 0x1F, 0);
+  SDL_Surface* keyed = NewSurface(4, 4, 16, 0xF800, 0x7E0, 0x1F, 0);
   SDL_SetColorKey(keyed, SDL_SRCCOLORKEY, 0xF81F);
   SDL_SetAlpha(keyed, SDL_SRCALPHA, 128);
   SDL_Surface* copy = tsx::display::MakeOwnCopy(keyed);
@@ -221,7 +216,7 @@ TEST_F(Images, DisplayConversionRefusesEightBitsAndKeepsAlphaPerPixel) {
 }
 
 TEST(ImageHolderRules, StoredKeyZeroMeansNoKeyAndAlpha255MeansOpaque) {
-  SDL_Surface* s = MakeSurface(4, 4, 16, 0xF800, 0x7E0, 0x1F, 0);
+  SDL_Surface* s = NewSurface(4, 4, 16, 0xF800, 0x7E0, 0x1F, 0);
   tsx::display::ApplyKeyAndAlpha(s, 0xF81F, 128);
   EXPECT_TRUE(s->flags & SDL_SRCCOLORKEY);
   EXPECT_TRUE(s->flags & SDL_SRCALPHA);
@@ -244,9 +239,9 @@ int BlitThatLosesTheSurfaceOnce(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface
 }
 
 TEST_F(Images, LostSurfaceIsRefilledFromItsBackupBlittedAgainAndLogged) {
-  SDL_Surface* image = MakeSurface(8, 8, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+  SDL_Surface* image = NewSurface(8, 8, 32, 0xFF0000, 0xFF00, 0xFF, 0);
   SDL_FillRect(image, nullptr, 0x00ABCDEF);
-  SDL_Surface* target = MakeSurface(8, 8, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+  SDL_Surface* target = NewSurface(8, 8, 32, 0xFF0000, 0xFF00, 0xFF, 0);
   SDL_FillRect(target, nullptr, 0);
 
   tsx::recovery::PixelBackup backup;
@@ -270,7 +265,7 @@ TEST_F(Images, LostSurfaceIsRefilledFromItsBackupBlittedAgainAndLogged) {
   EXPECT_EQ(lostBlitCalls, 2);
   EXPECT_EQ(tsx::pixels::Read(image, 7, 7), 0x00ABCDEFu);
   EXPECT_EQ(tsx::pixels::Read(target, 7, 7), 0x00ABCDEFu);
-  EXPECT_NE(LogText().find(" \xB7 [Tessarix_Blit()] Info: lost surface was restored.\n"), std::string::npos);
+  EXPECT_TRUE(LogContains(" \xB7 [Tessarix_Blit()] Info: lost surface was restored.\n"));
   SDL_FreeSurface(image);
   SDL_FreeSurface(target);
 }
@@ -278,7 +273,7 @@ TEST_F(Images, LostSurfaceIsRefilledFromItsBackupBlittedAgainAndLogged) {
 // ---- "IMG" blocks ------------------------------------------------------------
 
 TEST_F(Images, AlphaChannelImageComesBackWithAlphaPerPixel) {
-  SDL_Surface* s = MakeSurface(9, 6, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
+  SDL_Surface* s = NewSurface(9, 6, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
   PaintGradient(s);
   ASSERT_EQ(IImage->Save(kPackage, "glass", s), 1);
   sHeaderIPF header;
@@ -301,15 +296,14 @@ TEST_F(Images, AlphaChannelImageComesBackWithAlphaPerPixel) {
       SDL_GetRGBA(tsx::pixels::Read(loaded, x, y), loaded->format, &r2, &g2, &b2, &a2);
       ASSERT_EQ((r1 << 24) | (g1 << 16) | (b1 << 8) | a1, (r2 << 24) | (g2 << 16) | (b2 << 8) | a2) << x << "," << y;
     }
-  EXPECT_NE(LogText().find(" \xB7 [IImage->Load('images.dpf','glass'," + Hex(&header) +
-                           ")] Info: surface with alpha per pixel loaded, it could slow down your graphics system.\n"),
-            std::string::npos);
+  EXPECT_TRUE(LogContains(" \xB7 [IImage->Load('images.dpf','glass'," + Hex(&header) +
+                           ")] Info: surface with alpha per pixel loaded, it could slow down your graphics system.\n"));
   SDL_FreeSurface(loaded);
   SDL_FreeSurface(s);
 }
 
 TEST_F(Images, PerSurfaceAlphaAndColourKeySurviveThePackage) {
-  SDL_Surface* s = MakeSurface(10, 4, 16, 0xF800, 0x07E0, 0x001F, 0);
+  SDL_Surface* s = NewSurface(10, 4, 16, 0xF800, 0x07E0, 0x001F, 0);
   PaintGradient(s);
   SDL_SetAlpha(s, SDL_SRCALPHA, 128);
   SDL_SetColorKey(s, SDL_SRCCOLORKEY, 0xF81F);
@@ -331,7 +325,7 @@ TEST_F(Images, PerSurfaceAlphaAndColourKeySurviveThePackage) {
 }
 
 TEST_F(ImagesWithoutScreen, ImageIsReturnedInItsStoredFormatBeforeAVideoMode) {
-  SDL_Surface* s = MakeSurface(10, 4, 16, 0xF800, 0x07E0, 0x001F, 0);
+  SDL_Surface* s = NewSurface(10, 4, 16, 0xF800, 0x07E0, 0x001F, 0);
   PaintGradient(s);
   SDL_SetColorKey(s, SDL_SRCCOLORKEY, 0xF81F);
   ASSERT_EQ(IImage->Save(kPackage, "tile", s), 1);
@@ -346,7 +340,7 @@ TEST_F(ImagesWithoutScreen, ImageIsReturnedInItsStoredFormatBeforeAVideoMode) {
 }
 
 TEST_F(ImagesWithoutScreen, ColourKeyZeroIsStoredAsNoColourKey) {
-  SDL_Surface* s = MakeSurface(4, 4, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+  SDL_Surface* s = NewSurface(4, 4, 32, 0xFF0000, 0xFF00, 0xFF, 0);
   SDL_SetColorKey(s, SDL_SRCCOLORKEY, 0);
   ASSERT_EQ(IImage->Save(kPackage, "black", s), 1);
   sHeaderIPF header;
@@ -359,7 +353,7 @@ TEST_F(ImagesWithoutScreen, ColourKeyZeroIsStoredAsNoColourKey) {
 }
 
 TEST_F(Images, EightBitImageKeepsItsPaletteAndDepthWithAWarning) {
-  SDL_Surface* s = MakeSurface(6, 3, 8, 0, 0, 0, 0);
+  SDL_Surface* s = NewSurface(6, 3, 8, 0, 0, 0, 0);
   SDL_Color colors[256];
   for (int i = 0; i < 256; ++i) colors[i] = SDL_Color{Uint8(i), Uint8(255 - i), Uint8(i * 7), 0};
   SDL_SetColors(s, colors, 0, 256);
@@ -376,16 +370,15 @@ TEST_F(Images, EightBitImageKeepsItsPaletteAndDepthWithAWarning) {
     ASSERT_EQ(c.g, colors[i].g) << i;
     ASSERT_EQ(c.b, colors[i].b) << i;
   }
-  EXPECT_NE(LogText().find(" \xB7 [IImage->Load('images.dpf','indexed',0x0)] Warning: 8bits surface loaded, it could be "
-                           "a different screen format.\n"),
-            std::string::npos);
+  EXPECT_TRUE(LogContains(" \xB7 [IImage->Load('images.dpf','indexed',0x0)] Warning: 8bits surface loaded, it could be "
+                           "a different screen format.\n"));
   SDL_FreeSurface(loaded);
   SDL_FreeSurface(s);
 }
 
 TEST_F(Images, SavingANameTwiceKeepsTheFirstImage) {
-  SDL_Surface* first = MakeSurface(4, 4, 32, 0xFF0000, 0xFF00, 0xFF, 0);
-  SDL_Surface* second = MakeSurface(4, 4, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+  SDL_Surface* first = NewSurface(4, 4, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+  SDL_Surface* second = NewSurface(4, 4, 32, 0xFF0000, 0xFF00, 0xFF, 0);
   SDL_FillRect(first, nullptr, 0x112233);
   SDL_FillRect(second, nullptr, 0x445566);
   EXPECT_EQ(IImage->Save(kPackage, "hero", first), 1);
@@ -399,11 +392,10 @@ TEST_F(Images, SavingANameTwiceKeepsTheFirstImage) {
 }
 
 TEST_F(Images, MissingImagesAndSurfacesFailWithTheirMessages) {
-  SDL_Surface* s = MakeSurface(4, 4, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+  SDL_Surface* s = NewSurface(4, 4, 32, 0xFF0000, 0xFF00, 0xFF, 0);
   ASSERT_EQ(IImage->Save(kPackage, "present", s), 1);
   EXPECT_EQ(IImage->Load(kPackage, "absent", nullptr), nullptr);
-  EXPECT_NE(LogText().find(" \xB7 [IImage->Load('images.dpf','absent',0x0)] Error: image not found.\n"),
-            std::string::npos);
+  EXPECT_TRUE(LogContains(" \xB7 [IImage->Load('images.dpf','absent',0x0)] Error: image not found.\n"));
   EXPECT_EQ(IImage->Load("no-such-package.dpf", "present", nullptr), nullptr);
   EXPECT_EQ(IImage->Save("never.dpf", "nothing", nullptr), 0);
   EXPECT_TRUE(tsx::test::ReadFile("never.dpf").empty());
@@ -411,7 +403,7 @@ TEST_F(Images, MissingImagesAndSurfacesFailWithTheirMessages) {
 }
 
 TEST_F(Images, BlocksWhosePixelAreaDoesNotMatchTheirSizeAreRefusedOrReLaid) {
-  SDL_Surface* like = MakeSurface(64, 64, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+  SDL_Surface* like = NewSurface(64, 64, 32, 0xFF0000, 0xFF00, 0xFF, 0);
   // Declares 64x64 but carries 100 bytes of pixels.
   std::vector<Uint8> shortBlock = ImageHeader(like, 64, 64);
   shortBlock.resize(shortBlock.size() + 100, 0x77);
@@ -424,14 +416,14 @@ TEST_F(Images, BlocksWhosePixelAreaDoesNotMatchTheirSizeAreRefusedOrReLaid) {
   EXPECT_EQ(IImage->Load(kPackage, "stub", nullptr), nullptr);
 
   // An 8-bit block without room for its palette.
-  SDL_Surface* eight = MakeSurface(4, 4, 8, 0, 0, 0, 0);
+  SDL_Surface* eight = NewSurface(4, 4, 8, 0, 0, 0, 0);
   std::vector<Uint8> noPalette = ImageHeader(eight, 4, 4);
   noPalette.resize(noPalette.size() + 16 + 100);
   ASSERT_GT(AddRawImageBlock("nopal", noPalette), 0);
   EXPECT_EQ(IImage->Load(kPackage, "nopal", nullptr), nullptr);
 
   // Rows saved from a surface with 12 bytes of padding per row: re-laid pixel for pixel.
-  SDL_Surface* narrow = MakeSurface(5, 3, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+  SDL_Surface* narrow = NewSurface(5, 3, 32, 0xFF0000, 0xFF00, 0xFF, 0);
   PaintGradient(narrow);
   std::vector<Uint8> padded = ImageHeader(narrow, 5, 3);
   const std::size_t paddedPitch = 5 * 4 + 12;
@@ -451,10 +443,31 @@ TEST_F(Images, BlocksWhosePixelAreaDoesNotMatchTheirSizeAreRefusedOrReLaid) {
   SDL_FreeSurface(like);
 }
 
+// An image without pixels cannot come back from a package, so it is not stored; a block
+// that declares no pixels (written before) is reported when loaded.
+TEST_F(Images, ImagesWithoutPixelsAreNeitherSavedNorLoadedSilently) {
+  SDL_Surface* like = NewSurface(4, 4, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+  ASSERT_EQ(IImage->Save(kPackage, "present", like), 1);
+  for (const auto& size : {std::pair{0, 0}, {0, 4}, {4, 0}}) {
+    SDL_Surface* empty = NewSurface(size.first, size.second, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(IImage->Save(kPackage, "empty", empty), 0) << size.first << "x" << size.second;
+    SDL_FreeSurface(empty);
+  }
+  EXPECT_TRUE(LogContains(" \xB7 [IImage->Save('images.dpf','empty')] Error: image has no pixels.\n"));
+  EXPECT_EQ(IImage->Load(kPackage, "empty", nullptr), nullptr);
+  EXPECT_TRUE(LogContains("[IImage->Load('images.dpf','empty',0x0)] Error: image not found.\n"));
+
+  ASSERT_GT(AddRawImageBlock("stored empty", ImageHeader(like, 0, 0)), 0);
+  EXPECT_EQ(IImage->Load(kPackage, "stored empty", nullptr), nullptr);
+  EXPECT_TRUE(LogContains(" \xB7 [IImage->Load('images.dpf','stored empty',0x0)] Error: the image block is damaged.\n"));
+  SDL_FreeSurface(like);
+}
+
 // ---- BMP files -----------------------------------------------------------------
 
 TEST_F(Images, BitmapsRoundTripAndAreConvertedToTheScreenFormat) {
-  SDL_Surface* s = MakeSurface(7, 5, 24, 0xFF0000, 0xFF00, 0xFF, 0);
+  SDL_Surface* s = NewSurface(7, 5, 24, 0xFF0000, 0xFF00, 0xFF, 0);
   PaintGradient(s);
   EXPECT_EQ(IImage->SaveBMP("picture.bmp", s), 1);
   SDL_Surface* loaded = IImage->LoadBMP("picture.bmp");
@@ -466,15 +479,15 @@ TEST_F(Images, BitmapsRoundTripAndAreConvertedToTheScreenFormat) {
   SDL_FreeSurface(loaded);
 
   EXPECT_EQ(IImage->LoadBMP("missing.bmp"), nullptr);
-  EXPECT_NE(LogText().find(" \xB7 [IImage->LoadBMP(missing.bmp)] Error: file not found.\n"), std::string::npos);
+  EXPECT_TRUE(LogContains(" \xB7 [IImage->LoadBMP(missing.bmp)] Error: file not found.\n"));
   EXPECT_EQ(IImage->SaveBMP("nothing.bmp", nullptr), 0);
-  EXPECT_NE(LogText().find(" \xB7 [IImage->SaveBMP(nothing.bmp,0)] Error: surface is null.\n"), std::string::npos);
+  EXPECT_TRUE(LogContains(" \xB7 [IImage->SaveBMP(nothing.bmp,0)] Error: surface is null.\n"));
   EXPECT_TRUE(tsx::test::ReadFile("nothing.bmp").empty());
   SDL_FreeSurface(s);
 }
 
 TEST_F(ImagesWithoutScreen, BitmapKeepsItsOwnFormatBeforeAVideoMode) {
-  SDL_Surface* s = MakeSurface(3, 3, 24, 0xFF0000, 0xFF00, 0xFF, 0);
+  SDL_Surface* s = NewSurface(3, 3, 24, 0xFF0000, 0xFF00, 0xFF, 0);
   PaintGradient(s);
   ASSERT_EQ(IImage->SaveBMP("small.bmp", s), 1);
   SDL_Surface* loaded = IImage->LoadBMP("small.bmp");

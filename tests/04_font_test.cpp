@@ -1,6 +1,7 @@
 // 04_font_test.cpp - bitmap fonts under the dummy video driver: marks, codes, drawing,
 // clipping, measuring, the text cursor and package round trips.
 
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -11,6 +12,7 @@
 namespace {
 
 using tsx::test::EngineTest;
+using tsx::test::LogContains;
 using tsx::test::LogText;
 using tsx::test::NewSurface;
 using tsx::test::PixelAt;
@@ -173,9 +175,8 @@ TEST_F(FontTest, CreateReportsWhatIsWrongWithTheBitmap) {
       EXPECT_EQ(font.Test(bitmap), c.code);
     }
   }
-  EXPECT_NE(LogText().find(" \xB7 [CFont::CreateUpperMark()] Warning: it was not possible to import bitmap with font "
-                           "characters.\n"),
-            std::string::npos);
+  EXPECT_TRUE(LogContains(" \xB7 [CFont::CreateUpperMark()] Warning: it was not possible to import bitmap with font "
+                           "characters.\n"));
 }
 
 TEST_F(FontTest, MarkRowWithFarTooManyRunsOnlyReportsTheCount) {
@@ -313,6 +314,28 @@ TEST_F(FontTest, ClipRectangleCutsGlyphMidway) {
   EXPECT_EQ(PixelAt(shifted, 26, 7), 0x203040u);
 }
 
+// Texts started at the far ends of int's range move their pen and clip their glyphs without
+// overflowing, and draw nothing on the surface.
+TEST_F(FontTest, PenNearTheEndsOfIntsRangeNeverOverflowsAndDrawsNothing) {
+  Tessarix_CFont font;
+  MakeFont(font);
+  SDL_Rect clip = {0, 0, 200, 40};
+  const struct {
+    int x, y;
+    SDL_Rect* clip;
+  } cases[] = {{INT_MAX, 5, nullptr},        {INT_MAX - 3, INT_MAX, &clip}, {INT_MIN, INT_MIN, &clip},
+               {INT_MIN + 1, 5, &clip},      {INT_MAX - 1, INT_MIN, nullptr}, {INT_MIN, INT_MAX - 2, &clip}};
+  for (const auto& each : cases) {
+    Surface canvas(Canvas());
+    font.PutString(canvas, each.x, each.y, "DD DD", each.clip);
+    font.PutStringWithCursor(canvas, each.x, each.y, "DD", 1, each.clip, 1);
+    int touched = 0;
+    for (int y = 0; y < canvas->h; ++y)
+      for (int x = 0; x < canvas->w; ++x) touched += PixelAt(canvas, x, y) != 0x203040u;
+    EXPECT_EQ(touched, 0) << each.x << "," << each.y;
+  }
+}
+
 TEST_F(FontTest, CentringUsesTheDestinationAndTextSizes) {
   Tessarix_CFont font;
   MakeFont(font);
@@ -392,9 +415,8 @@ TEST_F(FontTest, AlphaChannelBitmapKeepsItsChannelAndDrawsThroughIt) {
   Tessarix_CFont font;
   MakeFont(font, shape);
   EXPECT_NE(font.GetSurface()->format->Amask, 0u);
-  EXPECT_NE(LogText().find(" \xB7 [CFont->Create()] Info: surface with alpha per pixel loaded, it could slow down "
-                           "your graphics system.\n"),
-            std::string::npos);
+  EXPECT_TRUE(LogContains(" \xB7 [CFont->Create()] Info: surface with alpha per pixel loaded, it could slow down "
+                           "your graphics system.\n"));
   font.SetAlpha(10);  // ignored: the channel decides
   Surface canvas(Canvas());
   font.PutString(canvas, 10, 5, "D");
@@ -405,7 +427,7 @@ TEST_F(FontTest, AlphaChannelBitmapKeepsItsChannelAndDrawsThroughIt) {
 TEST_F(FontTest, InfoDescribesTheFont) {
   Tessarix_CFont font;
   font.Info();
-  EXPECT_EQ(LogText().find("Font information"), std::string::npos);
+  EXPECT_FALSE(LogContains("Font information"));
   MakeFont(font);
   font.SetAlpha(100);
   font.Info();
@@ -439,12 +461,11 @@ TEST_F(FontTest, SaveAndLoadGiveTheSameAdvances) {
   loaded.PutString(canvas, 10, 5, "D");
   EXPECT_EQ(PixelAt(canvas, 11, 5), InkOf(canvas->format, 'D' - '!'));
   loaded.Info();
-  EXPECT_NE(LogText().find("\n \xB7 Font information of 'InfoFont':\n"), std::string::npos);
+  EXPECT_TRUE(LogContains("\n \xB7 Font information of 'InfoFont':\n"));
 
   EXPECT_EQ(loaded.Load("fonts.dpf", "InfoFont"), 0);
-  EXPECT_NE(LogText().find(" \xB7 [CFont->Load(fonts.dpf,InfoFont)] Warning: font already exists. Aborting the "
-                           "creation of new one.\n"),
-            std::string::npos);
+  EXPECT_TRUE(LogContains(" \xB7 [CFont->Load(fonts.dpf,InfoFont)] Warning: font already exists. Aborting the "
+                           "creation of new one.\n"));
 }
 
 TEST_F(FontTest, FontWithColouredBackgroundCannotComeBackFromThePackage) {
@@ -456,7 +477,7 @@ TEST_F(FontTest, FontWithColouredBackgroundCannotComeBackFromThePackage) {
   ASSERT_EQ(original.Save("fonts.dpf", "Azul"), 1);
   EXPECT_EQ(loaded.Load("fonts.dpf", "Azul"), 0);
   EXPECT_EQ(loaded.GetSurface(), nullptr);
-  EXPECT_NE(LogText().find(" \xB7 [CFont::Load(fonts.dpf,Azul)] Error: internal failure (255).\n"), std::string::npos);
+  EXPECT_TRUE(LogContains(" \xB7 [CFont::Load(fonts.dpf,Azul)] Error: internal failure (255).\n"));
 }
 
 TEST_F(FontTest, LoadOfMissingFontLogsNotFound) {
@@ -465,7 +486,7 @@ TEST_F(FontTest, LoadOfMissingFontLogsNotFound) {
   MakeFont(saved);
   ASSERT_EQ(saved.Save("fonts.dpf", "InfoFont"), 1);
   EXPECT_EQ(font.Load("fonts.dpf", "OtraFont"), 0);
-  EXPECT_NE(LogText().find(" \xB7 [CFont::Load(fonts.dpf,OtraFont)] Error: font not found\n"), std::string::npos);
+  EXPECT_TRUE(LogContains(" \xB7 [CFont::Load(fonts.dpf,OtraFont)] Error: font not found\n"));
   const std::string longName(40, 'f');
   EXPECT_EQ(font.Load("fonts.dpf", longName.c_str()), 0);
   EXPECT_EQ(font.Load("missing.dpf", "InfoFont"), 0);
@@ -500,9 +521,8 @@ TEST_F(FontTest, DamagedFontBlocksFailCleanly) {
     Tessarix_CFont font;
     EXPECT_EQ(font.Load("damaged.dpf", c.name), 0);
     EXPECT_EQ(font.GetSurface(), nullptr);
-    EXPECT_NE(LogText().find(std::string(" \xB7 [CFont::Load(damaged.dpf,") + c.name +
-                             ")] Error: the font block is damaged.\n"),
-              std::string::npos);
+    EXPECT_TRUE(LogContains(std::string(" \xB7 [CFont::Load(damaged.dpf,") + c.name +
+                             ")] Error: the font block is damaged.\n"));
   }
 }
 
@@ -515,8 +535,7 @@ TEST_F(FontTest, FontsCountThemselvesAndQuitReportsLeftovers) {
   }
   EXPECT_EQ(Tessarix.iNFonts, before + 1);
   Tessarix.Quit();
-  EXPECT_NE(LogText().find("[CFonts] Warning! your application have left 1 fonts without deleting."),
-            std::string::npos);
+  EXPECT_TRUE(LogContains("[CFonts] Warning! your application have left 1 fonts without deleting."));
   delete left;
   EXPECT_EQ(Tessarix.iNFonts, before);
 }
@@ -528,7 +547,7 @@ TEST_F(FontTest, QuitIsSilentWhenEveryFontWasDeleted) {
   }
   Tessarix.Quit();
   EXPECT_EQ(Tessarix.iNFonts, 0);
-  EXPECT_EQ(LogText().find("[CFonts] Warning!"), std::string::npos);
+  EXPECT_FALSE(LogContains("[CFonts] Warning!"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ namespace {
 
 using tsx::test::EngineTest;
 using tsx::test::AppendLE32;
+using tsx::test::LogContains;
 using tsx::test::LogText;
 using tsx::test::NewSurface;
 using tsx::test::PixelAt;
@@ -115,9 +116,9 @@ TEST_F(TileTest, TileSetDrawsTheNumberedTileAtThePosition) {
     EXPECT_EQ(tile.Draw(canvas, outside), 0);
     EXPECT_EQ(PixelAt(canvas, 10, 20), kCanvasColour);
   }
-  EXPECT_NE(LogText().find(" \xB7 [CTileEngine::Draw(0x"), std::string::npos);
-  EXPECT_NE(LogText().find(",5)] Info: selTS: 5 - Y:1 - OffY: 32\n"), std::string::npos);
-  EXPECT_NE(LogText().find(",5)] Info: selTS: 5 - X:1 - OffX: 32\n"), std::string::npos);
+  EXPECT_TRUE(LogContains(" \xB7 [CTileEngine::Draw(0x"));
+  EXPECT_TRUE(LogContains(",5)] Info: selTS: 5 - Y:1 - OffY: 32\n"));
+  EXPECT_TRUE(LogContains(",5)] Info: selTS: 5 - X:1 - OffX: 32\n"));
 }
 
 TEST_F(TileTest, TileSetThatDoesNotDivideKeepsThePreviousGrid) {
@@ -291,7 +292,7 @@ TEST_F(TileTest, InfoDescribesTheTile) {
   Surface image(TileSetImage());
   Tessarix_CTile tile;
   tile.Info();
-  EXPECT_EQ(LogText().find("Tile information"), std::string::npos);
+  EXPECT_FALSE(LogContains("Tile information"));
   ASSERT_EQ(tile.Create(image, "bloques"), 1);
   tile.SetPosition(3, 4);
   tile.SetTileSet(1, 32);
@@ -364,9 +365,8 @@ TEST_F(TileTest, AlphaChannelSurvivesThePackage) {
   ASSERT_EQ(original.Create(image, "canal"), 1);
   ASSERT_EQ(original.Save("tiles.dpf", "TILE"), 1);
   ASSERT_EQ(loaded.Load("tiles.dpf", "canal", "TILE"), 1);
-  EXPECT_NE(LogText().find(" \xB7 [CTile->Load('tiles.dpf','canal')] Info: surface with alpha per pixel loaded, it "
-                           "could slow down your graphics system.\n"),
-            std::string::npos);
+  EXPECT_TRUE(LogContains(" \xB7 [CTile->Load('tiles.dpf','canal')] Info: surface with alpha per pixel loaded, it "
+                           "could slow down your graphics system.\n"));
   Surface canvas(Canvas());
   loaded.Draw(canvas, 0);
   EXPECT_EQ(PixelAt(canvas, 0, 0), 0xFF0000u);
@@ -419,9 +419,8 @@ TEST_F(TileTest, DamagedBlocksFailCleanly) {
     EXPECT_EQ(tile.Load("damaged.dpf", c.name, "TILE"), 0);
     EXPECT_EQ(tile.GetSurface(), nullptr);
     EXPECT_EQ(tile.Draw(nullptr, 1), 0);
-    EXPECT_NE(LogText().find(std::string(" \xB7 [CTile->Load('damaged.dpf','") + c.name +
-                             "','TILE')] Error: the tile block is damaged.\n"),
-              std::string::npos);
+    EXPECT_TRUE(LogContains(std::string(" \xB7 [CTile->Load('damaged.dpf','") + c.name +
+                             "','TILE')] Error: the tile block is damaged.\n"));
   }
 }
 
@@ -471,7 +470,7 @@ TEST_F(TileTest, QuitIsSilentWhenEveryTileWasDeleted) {
   }
   Tessarix.Quit();
   EXPECT_EQ(Tessarix.iNTiles, 0);
-  EXPECT_EQ(LogText().find("[CTiles] Warning!"), std::string::npos);
+  EXPECT_FALSE(LogContains("[CTiles] Warning!"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "surfaces.h"
 #include "tsx_test.h"
 
 using tsx::test::EngineTest;
@@ -30,12 +31,12 @@ const Depth kDepths[] = {
 };
 
 SDL_Surface* MakeSurface(const Depth& depth, int w = 13, int h = 7) {
-  return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, depth.bits, depth.rmask, depth.gmask, depth.bmask, depth.amask);
+  return tsx::test::NewSurface(w, h, depth.bits, depth.rmask, depth.gmask, depth.bmask, depth.amask);
 }
 
 // A 32-bit surface with a zero colour key whose pixels are 0 except where `solid` says.
 SDL_Surface* MakeMask(int w, int h, const std::vector<SDL_Rect>& solid, Uint32 color = 0xFFFFFFFF) {
-  SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+  SDL_Surface* s = tsx::test::NewSurface(w, h);
   SDL_FillRect(s, nullptr, 0);
   for (SDL_Rect r : solid) SDL_FillRect(s, &r, color);
   return s;

@@ -8,11 +8,13 @@
 
 #include "internal/main.h"
 #include "internal/sprite.h"
+#include "scoped_hook.h"
 #include "sprite_sheets.h"
 #include "tsx_test.h"
 
 using tsx::test::CellColour;
 using tsx::test::EngineTest;
+using tsx::test::LogContains;
 using tsx::test::LogText;
 using tsx::test::MakeSheet;
 using tsx::test::RgbAt;
@@ -67,8 +69,6 @@ class AnimationTest : public EngineTest {
 
   std::vector<std::unique_ptr<Tessarix_CSprite>> sprites_;
 };
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 }  // namespace
 
@@ -148,7 +148,7 @@ TEST_F(AnimationTest, SelectFrameAcceptsTheEndPositionAndRefusesBeyond) {
   EXPECT_EQ(sprite.SelectFrame(2), 1);
   EXPECT_EQ(CurrentFrame(sprite), 2);
   EXPECT_EQ(sprite.SelectFrame(3), 0);
-  EXPECT_TRUE(Contains(LogText(), " \xB7 [CSpriteEngine::SelectFrame(3)] Error: frame not found in animation 1.\n"));
+  EXPECT_TRUE(LogContains(" \xB7 [CSpriteEngine::SelectFrame(3)] Error: frame not found in animation 1.\n"));
   EXPECT_EQ(sprite.SelectFrame(-1), 0);
   EXPECT_EQ(CurrentFrame(sprite), 2);
   EXPECT_EQ(DrawAfter(sprite, 5000), 2) << "the end position of a Loop does not advance either";
@@ -168,7 +168,7 @@ TEST_F(AnimationTest, SelectAnimFindsTheStateAndCarriesTheEndPositionRule) {
   EXPECT_EQ(CurrentFrame(sprite), 1) << "a long enough animation keeps its own frame";
 
   EXPECT_EQ(sprite.SelectAnim(SPRSTATE_UP), 0);
-  EXPECT_TRUE(Contains(LogText(), " \xB7 [CSpriteEngine::SelectAnim(16384)] Error: animation not found.\n"));
+  EXPECT_TRUE(LogContains(" \xB7 [CSpriteEngine::SelectAnim(16384)] Error: animation not found.\n"));
   EXPECT_EQ(sprite.IInternal->currentAnimation, 2);
 }
 
@@ -323,18 +323,76 @@ TEST_F(AnimationTest, LostVideoMemorySheetIsRepairedFromItsBackup) {
 
   static int calls;
   calls = 0;
-  tsx::sprite::sheetBlit = [](SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect) {
-    return ++calls == 1 ? tsx::recovery::kSurfaceLost : SDL_UpperBlit(src, srcrect, dst, dstrect);
-  };
-  FillScreen(kGrey);
-  sprite.SetPosition(20, 20);
-  sprite.Draw(nullptr);
-  tsx::sprite::sheetBlit = SDL_UpperBlit;
+  {
+    tsx::test::ScopedHook<tsx::recovery::BlitFunction> losingBlit(
+        tsx::sprite::sheetBlit, [](SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect) {
+          return ++calls == 1 ? tsx::recovery::kSurfaceLost : SDL_UpperBlit(src, srcrect, dst, dstrect);
+        });
+    FillScreen(kGrey);
+    sprite.SetPosition(20, 20);
+    sprite.Draw(nullptr);
+  }
   sheet->flags &= ~SDL_HWSURFACE;
 
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(RgbAt(Tessarix.screen, 20 + kInside, 20 + kInside), CellColour(0, 0));
-  EXPECT_TRUE(Contains(LogText(), " \xB7 [Tessarix_Blit()] Info: lost surface was restored.\n"));
+  EXPECT_TRUE(LogContains(" \xB7 [Tessarix_Blit()] Info: lost surface was restored.\n"));
+}
+
+// Cells are addressed with SDL's 16-bit coordinates: a sheet taller than they reach is refused
+// as packages refuse it, and the tallest sheet allowed still draws its last row.
+TEST_F(AnimationTest, SheetsBeyondCellCoordinatesAreRefusedAndTheTallestAllowedDrawsItsLastRow) {
+  const struct {
+    int width, height;
+    int animations;  // 0: refused
+  } cases[] = {{8, 40000, 0}, {8, 32760, 4095}};
+  for (const auto& each : cases) {
+    SDL_Surface* sheet = SDL_CreateRGBSurface(SDL_SWSURFACE, each.width, each.height, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    ASSERT_NE(sheet, nullptr);
+    SDL_FillRect(sheet, nullptr, 0x0000FF);
+    SDL_Rect lastRow = {0, static_cast<Sint16>(each.height - 8), 8, 8};
+    if (each.animations) SDL_FillRect(sheet, &lastRow, 0x00FF00);
+    Tessarix_CSprite sprite;
+    EXPECT_EQ(sprite.Create(sheet, "tall", 8, 8), each.animations) << each.width << "x" << each.height;
+    SDL_FreeSurface(sheet);
+    FillScreen(kGrey);
+    if (!each.animations) {
+      EXPECT_TRUE(LogContains(" \xB7 [CSprite::Create('tall',8,8)] Error: sprite surface is taller than 32767 pixels.\n"));
+      EXPECT_EQ(sprite.SelectAnim(SPRSTATE_NORMAL + 4100), 0);
+      EXPECT_EQ(sprite.Draw(nullptr), 0);
+      continue;
+    }
+    ASSERT_EQ(sprite.SelectAnim(SPRSTATE_NORMAL + each.animations - 1), 1);
+    sprite.Draw(nullptr);
+    EXPECT_EQ(RgbAt(Tessarix.screen, 4, 4), 0x00FF00u);
+  }
+}
+
+// A game may recolour, key or paint into the sheet it was given: the next Draw of the sprite
+// and of its slaves shows what the sheet holds now.
+TEST_F(AnimationTest, ChangesMadeToTheSheetAfterDrawingShowAtTheNextDraw) {
+  Tessarix_CSprite& master = MakeSprite({"#"}, "master");
+  sprites_.push_back(std::make_unique<Tessarix_CSprite>());
+  Tessarix_CSprite& slave = *sprites_.back();
+  ASSERT_EQ(slave.Clone(&master), 1);
+  for (Tessarix_CSprite* sprite : {&master, &slave}) sprite->AutoRestore(0);
+  slave.SetPosition(40, 0);
+  FillScreen(kGrey);
+  master.Draw(nullptr);
+  slave.Draw(nullptr);
+  ASSERT_EQ(RgbAt(Tessarix.screen, kInside, kInside), CellColour(0, 0));
+
+  SDL_Surface* sheet = master.GetSurface();
+  SDL_FillRect(sheet, nullptr, SDL_MapRGB(sheet->format, 0, 255, 0));
+  master.Draw(nullptr);
+  slave.Draw(nullptr);
+  for (int x : {0, kInside, 40, 40 + kInside}) EXPECT_EQ(RgbAt(Tessarix.screen, x, kInside), 0x00FF00u) << x;
+
+  SDL_SetColorKey(sheet, SDL_SRCCOLORKEY, SDL_MapRGB(sheet->format, 0, 255, 0));
+  FillScreen(kGrey);
+  master.Draw(nullptr);
+  slave.Draw(nullptr);
+  for (int x : {kInside, 40 + kInside}) EXPECT_EQ(RgbAt(Tessarix.screen, x, kInside), kGrey) << x;
 }
 
 TEST_F(AnimationTest, SpritesCollideOnlyWhereBothHaveSolidPixels) {
@@ -392,11 +450,11 @@ TEST_F(AnimationTest, InfoDescribesTheSpriteAndEveryAnimation) {
            std::string("         \xB7 Status: 260  -  Number of frames: 1  -  Current frame: 0\n"),
            std::string("         \xB7 Frame 1  -  Long 250 ms \n"),
        })
-    EXPECT_TRUE(Contains(log, line)) << line;
+    EXPECT_TRUE(log.find(line) != std::string::npos) << line;
 
   sprite.SetAnim(1, 0, 0x0300);
   sprite.Info();
-  EXPECT_TRUE(Contains(LogText(), "  \xB7 [CSpriteEngine::Info()] unknown state 768.\n"));
+  EXPECT_TRUE(LogContains("  \xB7 [CSpriteEngine::Info()] unknown state 768.\n"));
 }
 
 TEST_F(AnimationTest, SpriteDrawnOverTheCursorLeavesNoTraceOfEither) {

@@ -5,20 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "internal/little_endian.h"
 #include "internal/sprite.h"
+#include "package_blocks.h"
 #include "sprite_sheets.h"
 #include "tsx_test.h"
 
+using tsx::test::AddRawBlock;
 using tsx::test::EngineTest;
-using tsx::test::LogText;
+using tsx::test::LogContains;
 using tsx::test::MakeSheet;
+using tsx::test::Surface;
 
 namespace {
 
-struct SurfaceFree {
-  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
 // A 96 x 64 sheet of 32 x 32 cells: row 0 ends at its flat second cell, row 1 has no flat cell.
 Surface TwoRowSheet() { return Surface(MakeSheet(32, 32, {"#.#", "###"})); }
@@ -53,8 +53,6 @@ AnimationView ViewOf(Tessarix_CSprite& sprite, int anim) {
   sprite.GetAnim(anim, &view.state, &view.type, &view.frames);
   return view;
 }
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 }  // namespace
 
@@ -147,7 +145,35 @@ TEST_F(SpriteTest, CreateRefusesBadArgumentsWithTheirMessages) {
     Tessarix_CSprite sprite;
     EXPECT_EQ(sprite.Create(each.surface, each.name, each.offsetX, each.offsetY), 0) << each.message;
     EXPECT_EQ(sprite.GetSurface(), nullptr);
-    EXPECT_TRUE(Contains(LogText(), each.message)) << each.message;
+    EXPECT_TRUE(LogContains(each.message)) << each.message;
+  }
+}
+
+// A surface without a single cell cannot become a sprite, and the refused sprite stays empty:
+// drawing, frames and collisions answer as for any empty sprite, and Create may follow.
+TEST_F(SpriteTest, SurfaceWithoutCellsIsRefusedAndLeavesTheSpriteEmpty) {
+  Surface noRows(SDL_CreateRGBSurface(SDL_SWSURFACE, 16, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0));
+  Surface noColumns(SDL_CreateRGBSurface(SDL_SWSURFACE, 0, 16, 32, 0xFF0000, 0xFF00, 0xFF, 0));
+  ASSERT_NE(noRows.get(), nullptr);
+  ASSERT_NE(noColumns.get(), nullptr);
+  const struct {
+    SDL_Surface* surface;
+    const char* message;
+  } cases[] = {
+      {noRows.get(), " \xB7 [CSprite::Create('flat',8,8)] Error: Offset Y does not split correctly the sprite surface.\n"},
+      {noColumns.get(), " \xB7 [CSprite::Create('flat',8,8)] Error: Offset X does not split correctly the sprite surface.\n"},
+  };
+  for (const auto& each : cases) {
+    Tessarix_CSprite sprite;
+    EXPECT_EQ(sprite.Create(each.surface, "flat", 8, 8), 0) << each.message;
+    EXPECT_TRUE(LogContains(each.message)) << each.message;
+    EXPECT_EQ(sprite.GetSurface(), nullptr);
+    EXPECT_EQ(sprite.Draw(nullptr), 0);
+    EXPECT_EQ(sprite.IsFinished(), 1);
+    EXPECT_EQ(sprite.SelectFrame(0), 0);
+    SDL_Rect at = {0, 0, 8, 8};
+    EXPECT_EQ(sprite.Collision(sheet_.get(), &at, 0, 0, 0), 0);
+    EXPECT_EQ(sprite.Create(sheet_.get(), "hero", 32, 32), 2) << "the refused sprite is still empty";
   }
 }
 
@@ -156,7 +182,7 @@ TEST_F(SpriteTest, SecondCreationIsRefusedAndTheFirstStays) {
   SDL_Surface* first = sprite_->GetSurface();
   Surface other(MakeSheet(16, 16, {"##"}));
   EXPECT_EQ(sprite_->Create(other.get(), "other", 16, 16), 0);
-  EXPECT_TRUE(Contains(LogText(), " \xB7 [CSprite::Create('other',16,16)] Warning: sprite already exists. "
+  EXPECT_TRUE(LogContains(" \xB7 [CSprite::Create('other',16,16)] Warning: sprite already exists. "
                                   "Aborting the creation of new one.\n"));
   EXPECT_EQ(sprite_->GetSurface(), first);
   EXPECT_EQ(ViewOf(*sprite_, 2).frames, 3);
@@ -167,7 +193,7 @@ TEST_F(SpriteTest, CreateFromBitmapFileLoadsAndReportsProblems) {
   EXPECT_EQ(sprite_->Create("hero.bmp", "hero", 32, 32), 2);
   EXPECT_EQ(ViewOf(*sprite_, 1).frames, 1);
   EXPECT_EQ(sprite_->Create("hero.bmp", "again", 32, 32), 0);
-  EXPECT_TRUE(Contains(LogText(), " \xB7 [CSprite->Create(hero.bmp,again)] Warning: sprite already exists. "
+  EXPECT_TRUE(LogContains(" \xB7 [CSprite->Create(hero.bmp,again)] Warning: sprite already exists. "
                                   "Aborting the creation of new one.\n"));
 
   Tessarix_CSprite missing;
@@ -188,7 +214,7 @@ TEST_F(SpriteTest, AlphaChannelSheetKeepsItsAlphaAndCountsTransparentCellsAsEmpt
   SDL_Surface* sheet = sprite_->GetSurface();
   EXPECT_NE(sheet->format->Amask, 0u);
   EXPECT_EQ(sheet->format->alpha, 255);
-  EXPECT_TRUE(Contains(LogText(), " \xB7 [CSprite->Create('ghost',32,32)] Info: surface with alpha per pixel "
+  EXPECT_TRUE(LogContains(" \xB7 [CSprite->Create('ghost',32,32)] Info: surface with alpha per pixel "
                                   "loaded, it could slow down your graphics system.\n"));
 
   sprite_->SetColorKey(0x123456);
@@ -240,11 +266,11 @@ TEST_F(SpriteTest, SetAnimChangesTypeAndStateOrRefusesWithAMessage) {
   EXPECT_EQ(ViewOf(*sprite_, 1).state, 0x8000);
 
   EXPECT_EQ(sprite_->SetAnim(1, 3, SPRSTATE_UP), 0);
-  EXPECT_TRUE(Contains(LogText(), " \xB7 [CSpriteEngine::SetAnim(1,3,16384)] Error: wrong animation type.\n"));
+  EXPECT_TRUE(LogContains(" \xB7 [CSpriteEngine::SetAnim(1,3,16384)] Error: wrong animation type.\n"));
   EXPECT_EQ(ViewOf(*sprite_, 1).state, 0x8000) << "a refused type changes nothing";
 
   EXPECT_EQ(sprite_->SetAnim(3, SPRANIM_LOOP, 0), 0);
-  EXPECT_TRUE(Contains(LogText(), " \xB7 [CSpriteEngine::SetAnim(3,2,0)] Error: animation not found.\n"));
+  EXPECT_TRUE(LogContains(" \xB7 [CSpriteEngine::SetAnim(3,2,0)] Error: animation not found.\n"));
   EXPECT_EQ(sprite_->SetAnim(0, SPRANIM_LOOP, 0), 0);
 
   EXPECT_EQ(sprite_->SetAnim(2, SPRANIM_ONESHOT, SPRSTATE_DOWNRIGHT + 1), 1);
@@ -265,10 +291,10 @@ TEST_F(SpriteTest, FrameDurationsAreSetOneByOneOrForTheWholeAnimation) {
   EXPECT_EQ(sprite_->GetAnimFrame(2, 2), 250);
 
   EXPECT_EQ(sprite_->SetFrame(2, 4, 40), 0);
-  EXPECT_TRUE(Contains(LogText(), " \xB7 [CSpriteEngine::SetFrame(2,4,40)] Error: frame not found.\n"));
+  EXPECT_TRUE(LogContains(" \xB7 [CSpriteEngine::SetFrame(2,4,40)] Error: frame not found.\n"));
   EXPECT_EQ(sprite_->SetFrame(2, -1, 40), 0);
   EXPECT_EQ(sprite_->SetFrame(9, 1, 40), 0);
-  EXPECT_TRUE(Contains(LogText(), " \xB7 [CSpriteEngine::SetFrame(9,1,40)] Error: animation not found.\n"));
+  EXPECT_TRUE(LogContains(" \xB7 [CSpriteEngine::SetFrame(9,1,40)] Error: animation not found.\n"));
 
   for (auto [anim, frame] : {std::pair{2, 0}, {2, 4}, {0, 1}, {3, 1}, {1, 2}})
     EXPECT_EQ(sprite_->GetAnimFrame(anim, frame), 0) << anim << "," << frame;
@@ -305,7 +331,7 @@ TEST_F(SpriteTest, EmptySpriteAnswersEveryOperationWithItsFailureValue) {
   empty.SetPosition(3, 4);
   EXPECT_EQ(empty.GetPosX(), 0);
   empty.Info();
-  EXPECT_FALSE(Contains(LogText(), "Sprite information"));
+  EXPECT_FALSE(LogContains("Sprite information"));
   Tessarix_CSprite clone;
   EXPECT_EQ(clone.Clone(&empty), 0);
   EXPECT_EQ(clone.Clone(nullptr), 0);
@@ -328,12 +354,11 @@ TEST_F(SpriteTest, CloneSharesTheSheetButKeepsItsOwnTable) {
   EXPECT_EQ(sprite_->GetAnimFrame(2, 1), 100) << "the master's durations are its own";
 
   EXPECT_EQ(slave.Clone(sprite_.get()), 0);
-  EXPECT_TRUE(Contains(LogText(),
-                       " \xB7 [CSprite->Clone()] Warning: sprite already exists. Aborting cloning of new one.\n"));
+  EXPECT_TRUE(LogContains(" \xB7 [CSprite->Clone()] Warning: sprite already exists. Aborting cloning of new one.\n"));
   EXPECT_EQ(sprite_->Clone(&slave), 0);
 
   slave.Info();
-  EXPECT_TRUE(Contains(LogText(), "  -  Sprite type: Slave\n"));
+  EXPECT_TRUE(LogContains("  -  Sprite type: Slave\n"));
 }
 
 TEST_F(SpriteTest, AlphaSetThroughASlaveReachesTheWholeFamilyWithoutDanglingSheets) {
@@ -353,7 +378,7 @@ TEST_F(SpriteTest, SlaveOutlivingItsMasterReportsTheLostSheetInsteadOfCrashing) 
   ASSERT_EQ(slave.Clone(sprite_.get()), 2);
   sprite_.reset();
   EXPECT_EQ(slave.Draw(nullptr), 0);
-  EXPECT_TRUE(Contains(LogText(), " \xB7 [CSpriteEngine::Draw()] Error: 'hero' slave sprite had lost to SprMaster\n"));
+  EXPECT_TRUE(LogContains(" \xB7 [CSpriteEngine::Draw()] Error: 'hero' slave sprite had lost to SprMaster\n"));
   EXPECT_EQ(slave.GetSurface(), nullptr);
 }
 
@@ -372,25 +397,8 @@ std::string ReadBlock(const char* package, const char* type, const char* name) {
   return bytes;
 }
 
-// Adds raw bytes as a block of that name and type.
-bool AddBlock(const char* package, const char* type, const char* name, std::string bytes) {
-  const int handle = tsx::test::ReadFile(package).empty() ? IStuffDPF->Create(package) : IStuffDPF->Open(package);
-  DPF_BlockData block{};
-  std::snprintf(block.name, sizeof block.name, "%s", name);
-  std::snprintf(block.type, sizeof block.type, "%s", type);
-  block.size = static_cast<Uint32>(bytes.size());
-  block.data = bytes.data();
-  const bool added = handle > 0 && IStuffDPF->AddData(handle, &block) > 0;
-  if (handle > 0) IStuffDPF->Close(handle);
-  return added;
-}
-
-void PutLE32(std::string& bytes, size_t offset, Uint32 value) {
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>(value >> (8 * i));
-}
-void PutLE16(std::string& bytes, size_t offset, Uint16 value) {
-  for (int i = 0; i < 2; ++i) bytes[offset + i] = static_cast<char>(value >> (8 * i));
-}
+// The byte at `offset` of a block's bytes, for overwriting a little-endian field there.
+Uint8* FieldAt(std::string& bytes, size_t offset) { return reinterpret_cast<Uint8*>(&bytes[offset]); }
 
 }  // namespace
 
@@ -434,7 +442,7 @@ TEST_F(SpriteTest, SaveThenLoadRestoresTableSizePositionKeyAndPixels) {
     EXPECT_EQ(tsx::test::RgbAt(sheet, x, y), tsx::test::RgbAt(sprite_->GetSurface(), x, y)) << x << "," << y;
 
   EXPECT_EQ(loaded.Load("sprites.dpf", "hero", "SPR"), 0);
-  EXPECT_TRUE(Contains(LogText(), " \xB7 [CSprite->Load('sprites.dpf','hero','SPR')] Warning: sprite already exists. "
+  EXPECT_TRUE(LogContains(" \xB7 [CSprite->Load('sprites.dpf','hero','SPR')] Warning: sprite already exists. "
                                   "Aborting the creation of new one.\n"));
 }
 
@@ -466,7 +474,7 @@ TEST_F(SpriteTest, LoadAndSaveFailuresLeaveEverythingAsItWas) {
   ASSERT_EQ(CreateSprite(), 2);
   EXPECT_EQ(sprite_->Save("types.dpf", "SPRITES"), 1) << "seven characters fit";
   EXPECT_EQ(sprite_->Save("types.dpf", "SPRITES8"), 0);
-  EXPECT_TRUE(Contains(LogText(), "[CSprite->Save('types.dpf','SPRITES8')] Error: block type longer than 7 characters.\n"));
+  EXPECT_TRUE(LogContains("[CSprite->Save('types.dpf','SPRITES8')] Error: block type longer than 7 characters.\n"));
   EXPECT_EQ(sprite_->Save(nullptr, "SPR"), 0);
 
   Tessarix_CSprite other;
@@ -499,21 +507,21 @@ TEST_F(SpriteTest, BlockThatDisagreesWithItsSizesIsRefused) {
     change(bytes);
     cases.push_back({name, bytes});
   };
-  changed("too-many-frames", [](std::string& b) { PutLE16(b, kSecondRecord + 4, 4); });
-  changed("frame-past-end", [](std::string& b) { PutLE16(b, kSecondRecord + 6, 4); });
-  changed("huge-count", [](std::string& b) { PutLE32(b, 16, 0x7FFFFFFF); });
-  changed("no-animations", [](std::string& b) { PutLE32(b, 16, 0); });
-  changed("zero-width", [](std::string& b) { PutLE32(b, 0, 0); });
-  changed("negative-height", [](std::string& b) { PutLE32(b, 4, 0xFFFFFFE0u); });
-  changed("narrow-sheet", [](std::string& b) { PutLE32(b, 20, 16); });
+  changed("too-many-frames", [](std::string& b) { tsx::le::Put16(FieldAt(b, kSecondRecord + 4), 4); });
+  changed("frame-past-end", [](std::string& b) { tsx::le::Put16(FieldAt(b, kSecondRecord + 6), 4); });
+  changed("huge-count", [](std::string& b) { tsx::le::Put32(FieldAt(b, 16), 0x7FFFFFFF); });
+  changed("no-animations", [](std::string& b) { tsx::le::Put32(FieldAt(b, 16), 0); });
+  changed("zero-width", [](std::string& b) { tsx::le::Put32(FieldAt(b, 0), 0); });
+  changed("negative-height", [](std::string& b) { tsx::le::Put32(FieldAt(b, 4), 0xFFFFFFE0u); });
+  changed("narrow-sheet", [](std::string& b) { tsx::le::Put32(FieldAt(b, 20), 16); });
   changed("palette-depth", [](std::string& b) { b[kFormat + 4] = 8; });
 
   for (const Case& each : cases) {
-    ASSERT_TRUE(AddBlock("bad.dpf", "SPR", each.name, each.bytes)) << each.name;
+    ASSERT_TRUE(AddRawBlock("bad.dpf", each.name, "SPR", each.bytes)) << each.name;
     Tessarix_CSprite sprite;
     EXPECT_EQ(sprite.Load("bad.dpf", each.name, "SPR"), 0) << each.name;
     EXPECT_EQ(sprite.GetSurface(), nullptr) << each.name;
-    EXPECT_TRUE(Contains(LogText(), std::string(" \xB7 [CSprite->Load('bad.dpf','") + each.name +
+    EXPECT_TRUE(LogContains(std::string(" \xB7 [CSprite->Load('bad.dpf','") + each.name +
                                         "','SPR')] Error: sprite block is damaged.\n"))
         << each.name;
   }
@@ -530,6 +538,6 @@ TEST_F(SpriteTest, AlphaChannelSheetSurvivesThePackage) {
   ASSERT_EQ(loaded.Load("alpha.dpf", "ghost", "SPR"), 1);
   EXPECT_NE(loaded.GetSurface()->format->Amask, 0u);
   EXPECT_EQ(loaded.IInternal->perPixelAlpha, 1);
-  EXPECT_TRUE(Contains(LogText(), " \xB7 [CSprite->Load('alpha.dpf','ghost')] Info: surface with alpha per pixel "
+  EXPECT_TRUE(LogContains(" \xB7 [CSprite->Load('alpha.dpf','ghost')] Info: surface with alpha per pixel "
                                   "loaded, it could slow down your graphics system.\n"));
 }

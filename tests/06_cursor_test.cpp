@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "internal/cursor_guard.h"
 #include "tsx_test.h"
 
 using tsx::test::EngineTest;
+using tsx::test::LogContains;
 using tsx::test::LogText;
 
 namespace {
@@ -278,10 +280,10 @@ TEST_F(Cursor, SlotsHoldTwentyCursorsAndRefuseEightBitImages) {
   std::snprintf(expected, sizeof expected,
                 " \xB7 [ICursor->Create(0x%x,2)] Warning: 8bits surface loaded is not supported to create a cursor.\n",
                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(eightBit)));
-  EXPECT_NE(LogText().find(expected), std::string::npos);
+  EXPECT_TRUE(LogContains(expected));
   EXPECT_EQ(ICursor->Create(static_cast<SDL_Surface*>(nullptr), 0), -1);
   SDL_FreeSurface(eightBit);
-  EXPECT_NE(LogText().find(" \xB7 [ICursor->Delete(7)] Info: cursor deleted.\n"), std::string::npos);
+  EXPECT_TRUE(LogContains(" \xB7 [ICursor->Delete(7)] Info: cursor deleted.\n"));
 }
 
 TEST_F(Cursor, SelectingTheCurrentOrAnEmptySlotChangesNothing) {
@@ -293,7 +295,7 @@ TEST_F(Cursor, SelectingTheCurrentOrAnEmptySlotChangesNothing) {
   ICursor->Select(5);
   ICursor->Select(25);
   ICursor->Info();
-  EXPECT_NE(LogText().find("Current cursor: '0' - Visible mode"), std::string::npos);
+  EXPECT_TRUE(LogContains("Current cursor: '0' - Visible mode"));
   Frame();
   ExpectRect(VisibleBody(), BodyAt(100, 100));
   EXPECT_EQ(TracesOutside(BodyAt(100, 100)), 0);
@@ -361,6 +363,36 @@ TEST_F(Cursor, DeletingTheSelectedCursorLeavesNoneAndDrawingGoesOn) {
   SDL_FreeSurface(sprite);
 }
 
+TEST_F(Cursor, DeletingTheVisibleSelectedCursorTakesItsImageOffTheScreen) {
+  const char doomed = CreateCursor();
+  const char next = CreateCursor();
+  ICursor->Select(doomed);
+  MoveMouse(100, 100);
+  Frame();
+  ASSERT_EQ(VisibleBody().w, kCursorSide - 2);
+  ICursor->Delete(doomed);
+  EXPECT_EQ(TracesOutside(SDL_Rect{0, 0, 0, 0}), 0) << "the screen is the game's image again";
+  ICursor->Select(next);
+  MoveMouse(300, 200);
+  Frame();
+  ExpectRect(VisibleBody(), BodyAt(300, 200));
+  EXPECT_EQ(TracesOutside(BodyAt(300, 200)), 0);
+}
+
+TEST_F(Cursor, ImagesWithoutPixelsAreRefusedWithoutTakingASlot) {
+  for (const auto& size : {std::pair{0, 16}, {16, 0}, {0, 0}}) {
+    SDL_Surface* empty = SDL_CreateRGBSurface(SDL_SWSURFACE, size.first, size.second, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(ICursor->Create(empty, 1), -1) << size.first << "x" << size.second;
+    char expected[120];
+    std::snprintf(expected, sizeof expected, " \xB7 [ICursor->Create(0x%x,1)] Error: cursor surface has no pixels.\n",
+                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(empty)));
+    EXPECT_TRUE(LogContains(expected)) << expected;
+    SDL_FreeSurface(empty);
+  }
+  EXPECT_EQ(CreateCursor(), 0);
+}
+
 TEST_F(Cursor, CursorFromABitmapUsesItsTopLeftPixelAsTransparentColour) {
   SDL_Surface* image = MakeCursorImage(24);
   ASSERT_EQ(SDL_SaveBMP(image, "arrow.bmp"), 0);
@@ -401,7 +433,7 @@ TEST_F(Cursor, AlphaCursorIsBlendedAndStillLeavesNoTrace) {
   Frame();
   EXPECT_NE(ScreenPixel(110, 110), ShadowPixel(110, 110));
   ICursor->Info();
-  EXPECT_NE(LogText().find("          + Alpha: per pixel (255) - Colorkey: disabled\n"), std::string::npos);
+  EXPECT_TRUE(LogContains("          + Alpha: per pixel (255) - Colorkey: disabled\n"));
   MoveMouse(400, 400);
   Frame();
   MoveMouse(50, 50);
@@ -416,7 +448,7 @@ class CursorWithoutScreen : public EngineTest {
 
 TEST_F(CursorWithoutScreen, InitNeedsTheScreen) {
   ICursor->Init();
-  EXPECT_NE(LogText().find(" \xB7 [ICursor->Init()] Error: Screen surface not present.\n"), std::string::npos);
+  EXPECT_TRUE(LogContains(" \xB7 [ICursor->Init()] Error: Screen surface not present.\n"));
 }
 
 TEST(EngineInterfaces, ImagesCursorAndPrimitivesComeAndGoInTheirPlaces) {

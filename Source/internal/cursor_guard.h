@@ -14,7 +14,8 @@
 
 #pragma once
 
-#include "../tessarix.h"
+#include "../tessarix/core.h"
+#include "../tessarix/cursor.h"
 #include "cursor.h"
 
 namespace tsx {

@@ -46,6 +46,23 @@ SDL_Surface* MakeOwnCopy(SDL_Surface* source);
 // Applies a stored colour key and per-surface alpha: 255 = opaque (alpha off), 0 key = no key.
 void ApplyKeyAndAlpha(SDL_Surface* surface, Uint32 colorKey, Uint8 alpha);
 
+// Where the surface's pixels live, in the words of the Info reports.
+inline const char* MemoryPlace(const SDL_Surface* surface) {
+  return (surface->flags & SDL_HWSURFACE) ? "video memory" : "system memory";
+}
+
+// The wording of the alpha and colour-key part of an image holder's Info report.
+struct AlphaReportLines {
+  const char* perPixel;    // %d: the per-surface alpha value
+  const char* perSurface;  // %d: the alpha value, then the colour key when the line shows it
+  const char* disabled;    // %d: the colour key when the line shows it
+  const char* colorKey;    // logged after perSurface or disabled (%d: the colour key); null: none
+};
+
+// Logs at level 2 whether the surface blends per pixel, per surface or not at all, and its
+// colour key, in the holder's wording.
+void LogAlphaAndColorKey(const SDL_Surface* surface, bool alphaPerPixel, const AlphaReportLines& lines);
+
 // Replaces surface by its display-format version once a screen exists (alphaPerPixel:
 // through SDL_DisplayFormatAlpha with the per-surface alpha then set to 255), freeing the
 // original. False for an 8-bit surface or a failed conversion; surface is then unchanged.

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "../tessarix.h"
+#include <SDL/SDL.h>
 #include "display_format.h"
 #include "surface_recovery.h"
 

@@ -9,7 +9,7 @@
 //   tsx::pixelformat::Record format = tsx::pixelformat::Unpack(blockData + 8);
 //   SDL_Surface* s = tsx::pixelformat::SurfaceFromPixelArea(width, height, format, area, areaSize);
 //   // null when the record or the area cannot make a valid surface; never reads or writes past either.
-// Integers are little-endian in the record whatever the machine.
+// Integers are little-endian in the record whatever the machine (internal/little_endian.h).
 
 #pragma once
 
@@ -32,10 +32,6 @@ struct Record {
   Uint32 colorKey = 0;  // 0 = no colour key
   Uint8 alpha = 255;    // per-surface alpha, 255 = opaque
 };
-
-// Little-endian 32-bit store and load.
-void PutLE32(Uint8* out, Uint32 value);
-Uint32 GetLE32(const Uint8* in);
 
 // Writes the 40-byte record of the surface's format (with its colour key and alpha) at out.
 void Pack(const SDL_Surface* surface, Uint8* out);
@@ -63,5 +59,12 @@ void UnpackPalette(SDL_Surface* surface, const Uint8* in);
 // size or depth is invalid or the area is too small for the rows; never reads past area.
 SDL_Surface* SurfaceFromPixelArea(int width, int height, const Record& format, const Uint8* area,
                                   std::size_t areaSize);
+
+// A new software surface from a block that opens with width and height (32-bit each) and
+// holds the record at recordOffset and the pixel area from areaOffset to its end, as "FONT"
+// and tile blocks do. Fills `format`; null when the block is too short for its offsets, holds
+// a palette image (those blocks carry no palette) or cannot make a valid surface.
+SDL_Surface* TrueColourSurfaceFromBlock(const Uint8* block, std::size_t size, std::size_t recordOffset,
+                                        std::size_t areaOffset, Record& format);
 
 }  // namespace tsx::pixelformat

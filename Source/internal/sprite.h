@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "../tessarix.h"
+#include "../tessarix/sprite.h"
 #include "display_format.h"
 #include "surface_recovery.h"
 
@@ -22,12 +22,20 @@ struct SharedSheet {
   std::vector<SurfaceHandle> cells;    // one blit surface per cell, row by row, built on first draw
   int cellColumns = 0;                 // cells per row of the table above
   unsigned generation = 0;             // changes whenever the cells or the sheet change
+  bool handedOut = false;              // the game holds the sheet and may change it at any time
 
   // Frees the sheet and everything made from it.
   void Release() {
     ForgetCells();
     pixelBackup.Clear();
     surface.reset();
+  }
+  // Marks the sheet as given to the game: from now on drawing reads the sheet itself, so
+  // whatever the game paints into it or sets on it shows at the next draw.
+  void HandOut() {
+    if (handedOut) return;
+    handedOut = true;
+    ForgetCells();
   }
   // Forgets the cell surfaces; the next draw rebuilds them from the sheet.
   void ForgetCells() {
@@ -57,6 +65,13 @@ inline constexpr int kBackgroundDepth = 32;
 
 // A surface of frame size for the screen area under the sprite, alpha off, in display format.
 SurfaceHandle MakeBackground(const CSpriteEngine& sprite, int bitsPerPixel);
+
+// Puts a new sprite at the end of the drawing order (the order sprites were built in, which
+// Draw follows to fetch the next sprite early).
+void JoinDrawingOrder(CSpriteEngine& sprite);
+
+// Takes a dying sprite out of the drawing order.
+void LeaveDrawingOrder(CSpriteEngine& sprite);
 
 // How Draw blits straight from a sheet: SDL_UpperBlit, or a test's stand-in for a display
 // driver that loses video memory.

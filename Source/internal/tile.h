@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "../tessarix.h"
+#include <SDL/SDL.h>
 #include "display_format.h"
 #include "surface_recovery.h"
 

@@ -53,6 +53,8 @@ class Tessarix_CSprite {
   void SetColorKey(Uint8 r, Uint8 g, Uint8 b);
   void SetColorKey(int key);
   void SetAlpha(int alpha);
+  // The sheet, still the sprite's. What the game paints into it or sets on it shows at the
+  // next Draw; a sheet never asked for draws a little faster.
   SDL_Surface* GetSurface();
   void GetOffset(int* width, int* height);
   void GetAnim(int anim, unsigned short* state, unsigned short* type, int* frames);

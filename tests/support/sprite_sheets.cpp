@@ -37,14 +37,4 @@ SDL_Surface* MakeSheet(int cellWidth, int cellHeight, const std::vector<std::str
   return sheet;
 }
 
-Uint32 RgbAt(SDL_Surface* surface, int x, int y) {
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  const Uint32 pixel =
-      *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4);
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  Uint8 red, green, blue;
-  SDL_GetRGB(pixel, surface->format, &red, &green, &blue);
-  return (Uint32(red) << 16) | (Uint32(green) << 8) | blue;
-}
-
 }  // namespace tsx::test

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "surfaces.h"
 #include "tessarix.h"
 
 namespace tsx::test {
@@ -20,8 +21,5 @@ SDL_Surface* MakeSheet(int cellWidth, int cellHeight, const std::vector<std::str
 
 // The colour of the solid square of a cell, as red, green, blue packed 0xRRGGBB.
 Uint32 CellColour(int row, int column);
-
-// The pixel of a 32-bit surface at (x, y) as 0xRRGGBB.
-Uint32 RgbAt(SDL_Surface* surface, int x, int y);
 
 }  // namespace tsx::test

@@ -2,13 +2,18 @@
 
 #include "surfaces.h"
 
+#include "internal/pixels.h"
+
 namespace tsx::test {
 
 SDL_Surface* NewSurface(int width, int height, int depth, bool alphaChannel) {
-  if (depth == 16) return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 16, 0xF800, 0x07E0, 0x001F, 0);
-  if (depth == 8) return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 8, 0, 0, 0, 0);
-  return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, 0xFF0000, 0x00FF00, 0x0000FF,
-                              alphaChannel ? 0xFF000000 : 0);
+  if (depth == 16) return NewSurface(width, height, 16, 0xF800, 0x07E0, 0x001F, 0);
+  if (depth == 8) return NewSurface(width, height, 8, 0, 0, 0, 0);
+  return NewSurface(width, height, 32, 0xFF0000, 0x00FF00, 0x0000FF, alphaChannel ? 0xFF000000 : 0);
+}
+
+SDL_Surface* NewSurface(int width, int height, int depth, Uint32 rmask, Uint32 gmask, Uint32 bmask, Uint32 amask) {
+  return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, depth, rmask, gmask, bmask, amask);
 }
 
 Uint32 PixelAt(SDL_Surface* surface, int x, int y) {
@@ -22,6 +27,17 @@ Uint32 PixelAt(SDL_Surface* surface, int x, int y) {
   }
   SDL_UnlockSurface(surface);
   return value;
+}
+
+Uint32 RgbAt(SDL_Surface* surface, int x, int y) {
+  Uint32 pixel;
+  {
+    tsx::pixels::SurfaceLock lock(surface);
+    pixel = tsx::pixels::Read(surface, x, y);
+  }
+  Uint8 red, green, blue;
+  SDL_GetRGB(pixel, surface->format, &red, &green, &blue);
+  return (Uint32(red) << 16) | (Uint32(green) << 8) | blue;
 }
 
 }  // namespace tsx::test
