@@ -21,7 +21,8 @@
 const char kUsage[] =
     "usage: mazeblast [options]\n"
     "  (no options)        play in a window: player 1 arrows + Right Shift (bomb) + F1 (come back),\n"
-    "                      player 2 W A S D + Left Shift + F2; F12 debug bar; Escape quits\n"
+    "                      player 2 W A S D + Left Shift + F2; F11 profiler table into the log,\n"
+    "                      F12 debug bar; Escape back to the menu\n"
     "  --headless          run without a window, on SDL's dummy video driver, with a game clock\n"
     "                      that advances exactly 1/20 s per logic frame\n"
     "  --frames N          stop after N logic frames (headless default: 600)\n"
@@ -41,7 +42,7 @@ const char kUsage[] =
     "own player's keys (player 1: arrows, Right Shift, F1; player 2: W A S D, Left Shift, F2).\n"
     "Script lines: FRAME press|release KEY, '#' starts a comment. FRAME >= 1: the key is\n"
     "handled just before that logic frame runs. KEY: up down left right rshift f1 (player 1),\n"
-    "w a s d lshift f2 (player 2), escape, f12, any letter or digit, or an SDL key number.\n";
+    "w a s d lshift f2 (player 2), escape, f11, f12, any letter or digit, or an SDL key number.\n";
 
 namespace {
 
@@ -52,7 +53,8 @@ struct NamedKey {
 constexpr NamedKey kNamedKeys[] = {
     {"up", SDLK_UP},         {"down", SDLK_DOWN},     {"left", SDLK_LEFT},   {"right", SDLK_RIGHT},
     {"rshift", SDLK_RSHIFT}, {"lshift", SDLK_LSHIFT}, {"f1", SDLK_F1},       {"f2", SDLK_F2},
-    {"f12", SDLK_F12},       {"escape", SDLK_ESCAPE}, {"space", SDLK_SPACE}, {"return", SDLK_RETURN},
+    {"f11", SDLK_F11},       {"f12", SDLK_F12},       {"escape", SDLK_ESCAPE}, {"space", SDLK_SPACE},
+    {"return", SDLK_RETURN},
 };
 constexpr int kLargestFrame = 10000000;
 constexpr size_t kLongestName = 15;

@@ -247,3 +247,23 @@ TEST(HeadlessRun, BadOptionsAndScriptsExitWithStatusTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HeadlessRun, F11WritesTheProfilerTableIntoTheLog) {
+  const std::string dir = GameDirectory("profile");
+  WriteFile(dir + "/keys.txt", "20 press f11\n20 release f11\n");
+  const GameRun quiet = RunGame(dir, "--frames 10");
+  ASSERT_EQ(quiet.status, 0) << quiet.output;
+  EXPECT_EQ(ReadFile(dir + "/mazeblast.log").find("Profile table"), std::string::npos) << "no table unasked";
+  const GameRun run = RunGame(dir, "--script keys.txt --frames 25");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string log = ReadFile(dir + "/mazeblast.log");
+  const size_t table = log.find("Profile table");
+  ASSERT_NE(table, std::string::npos) << log;
+  for (const char* section : {"logic", "render", "maze", "bombs", "players", "panel"})
+    EXPECT_NE(log.find(section, table), std::string::npos) << section;
+  EXPECT_EQ(log.find("Profile table", table + 1), std::string::npos) << "one press, one table";
+}
+
+}  // namespace
