@@ -20,7 +20,8 @@
 
 const char kUsage[] =
     "usage: mazeblast [options]\n"
-    "  (no options)        play in a window: player 1 arrows + Right Shift (bomb) + F1 (come back),\n"
+    "  (no options)        the title menu in a window; in a game player 1 plays with the arrows,\n"
+    "                      Right Shift (bomb) and F1 (come back),\n"
     "                      player 2 W A S D + Left Shift + F2; F11 profiler table into the log,\n"
     "                      F12 debug bar; Escape back to the menu\n"
     "  --headless          run without a window, on SDL's dummy video driver, with a game clock\n"
