@@ -141,7 +141,7 @@ void CreateInterfaces() {
   INetwork = new Tessarix_INetwork;
   IVideo = new Tessarix_IVideo;
   ISoundFX = new Tessarix_ISoundFX;
-  // ---- sound: NoInit ----
+  ISoundFX->NoInit();  // sound stays off until the game starts it
 }
 
 // Runs the compression library's start-up check; a failure is logged and tolerated.

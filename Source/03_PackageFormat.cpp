@@ -19,6 +19,7 @@
 #include "internal/checksum.h"
 #include "internal/clock.h"
 #include "internal/dpf.h"
+#include "internal/little_endian.h"
 #include "platform/platform.h"
 
 namespace tsx::dpf {
@@ -112,17 +113,6 @@ std::uint32_t ZeroBytesOperator(std::uint64_t byteCount) {
 
 // ---- Public interface ----------------------------------------------------
 
-// Reads a little-endian 32-bit value.
-std::uint32_t ReadLe32(const unsigned char* bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
-// Writes a little-endian 32-bit value.
-void WriteLe32(unsigned char* bytes, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
 // ---- Cipher ----
 
 // A cipher holding the published start values, not yet keyed.
@@ -204,10 +194,10 @@ template <typename Step>
 void ForEachGroup(void* data, std::size_t length, Step step) {
   auto* bytes = static_cast<unsigned char*>(data);
   for (std::size_t at = 0; at + kCipherGroupSize <= length; at += kCipherGroupSize) {
-    std::uint32_t left = ReadLe32(bytes + at), right = ReadLe32(bytes + at + 4);
+    std::uint32_t left = le::Get32(bytes + at), right = le::Get32(bytes + at + 4);
     step(left, right);
-    WriteLe32(bytes + at, left);
-    WriteLe32(bytes + at + 4, right);
+    le::Put32(bytes + at, left);
+    le::Put32(bytes + at + 4, right);
   }
 }
 
@@ -268,8 +258,8 @@ void PackBlockHeader(const DPF_BlockData& record, unsigned char header[kBlockHea
   std::memcpy(header + block::kName, record.name, strnlen(record.name, block::kNameSize - 1));
   std::memcpy(header + block::kType, record.type, strnlen(record.type, block::kTypeSize - 1));
   header[block::kMethod] = record.storedmethod;
-  WriteLe32(header + block::kSize, record.size);
-  WriteLe32(header + block::kPackedSize, record.size_packed);
+  le::Put32(header + block::kSize, record.size);
+  le::Put32(header + block::kPackedSize, record.size_packed);
 }
 
 // Name, type, method and sizes of a plain block header, with a null `data`.
@@ -279,8 +269,8 @@ void UnpackBlockHeader(const unsigned char header[kBlockHeaderSize], DPF_BlockDa
   std::memcpy(record->type, header + block::kType, block::kTypeSize);
   record->type[block::kTypeSize - 1] = '\0';
   record->storedmethod = header[block::kMethod];
-  record->size = ReadLe32(header + block::kSize);
-  record->size_packed = ReadLe32(header + block::kPackedSize);
+  record->size = le::Get32(header + block::kSize);
+  record->size_packed = le::Get32(header + block::kPackedSize);
   record->data = nullptr;
 }
 
@@ -395,6 +385,41 @@ ScanStep ScanForBlock(int descriptor, long long from) {
     at = resumeAt;
     pieceSize = std::min(pieceSize * 4, kScanChunk);
   }
+}
+
+// ---- Found blocks ----
+
+// The block whose plain header lies at that signature offset.
+FoundBlock FoundBlock::At(long long signatureOffset, const unsigned char plainHeader[kBlockHeaderSize]) {
+  FoundBlock found;
+  std::memcpy(found.header, plainHeader, kBlockHeaderSize);
+  found.signatureOffset = signatureOffset;
+  found.dataOffset = signatureOffset + kBlockPrefixSize;
+  found.method = plainHeader[block::kMethod];
+  found.size = le::Get32(plainHeader + block::kSize);
+  found.packedSize = le::Get32(plainHeader + block::kPackedSize);
+  return found;
+}
+
+// True when the block is marked deleted.
+bool FoundBlock::IsDeleted() const { return HeaderIsDeleted(header); }
+
+// ---- Flushing ----
+
+namespace {
+CommitFunction installedCommit = nullptr;
+}  // namespace
+
+// Installs a flush function (null: the platform's); the one it replaces.
+CommitFunction SetCommitFunction(CommitFunction commit) {
+  const CommitFunction previous = installedCommit;
+  installedCommit = commit;
+  return previous;
+}
+
+// Flushes a package file through the installed function; 0 on success.
+int CommitPackageFile(int descriptor) {
+  return installedCommit ? installedCommit(descriptor) : platform::CommitFile(descriptor);
 }
 
 }  // namespace tsx::dpf

@@ -10,18 +10,28 @@
 // loading one block costs a hash lookup and two reads instead of a scan from the first
 // block; the index is checked against the file's length and stamp before every use and
 // falls back to the scan whenever it cannot answer exactly as the scan would.
+//
+// Every change (a block added or marked deleted) keeps what it overwrites and puts the file
+// back byte for byte when a write or the final flush fails. Operations that replace or
+// truncate a whole file (compacting, protected copies, conversion) refuse while that file
+// is open through another handle, whose writes would otherwise go to a file that is gone.
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include "internal/checksum.h"
 #include "internal/clock.h"
 #include "internal/dpf.h"
+#include "internal/little_endian.h"
 #include "internal/main.h"
 #include "platform/platform.h"
-#include "tessarix.h"
+#include "tessarix/core.h"
+#include "tessarix/log.h"
+#include "tessarix/packages.h"
 
 using namespace tsx::dpf;
 using HandleEntry = scInternalStuffDPF::HandleEntry;
@@ -69,6 +79,7 @@ constexpr char kAddExists[] = " \xB7 [IStuffDPF->AddData(%d,'%s')] Warning: bloc
 constexpr char kAddAccess[] = " \xB7 [IStuffDPF->AddData(%d,'%s')] Error: it was not possible to access to the DPF.\n";
 constexpr char kAddUcl[] = " \xB7 [IStuffDPF->AddData(%d,'%s')] Error: UCL failed to compress the data block.\n";
 constexpr char kDeleteNotFound[] = " \xB7 [IStuffDPF->Delete(%d)] Warning: datablock was not found in the given DPF.\n";
+constexpr char kDeleteAccess[] = " \xB7 [IStuffDPF->Delete(%d)] Error: it was not possible to access to the DPF.\n";
 constexpr char kAccessLowLevel[] =
     " \xB7 [IStuffDPF->SetAccessMode()] Info: lowlevel access to data blocks in DPF was selected.\n";
 constexpr char kAccessNormal[] =
@@ -82,11 +93,11 @@ constexpr char kCompactWrong[] =
     " \xB7 [IStuffDPF->Compact('%s')] Error: compacted DPF has wrong structure, aborting process.\n";
 constexpr char kCompactAccess[] =
     " \xB7 [IStuffDPF->Compact('%s')] Error: it was not possible to access to given DPF. (%s).\n";
+constexpr char kCompactOpenElsewhere[] =
+    " \xB7 [IStuffDPF->Compact('%s')] Error: the given DPF is open through another handle.\n";
 constexpr char kCompactDone[] =
     " \xB7 [IStuffDPF->Compact('%s')] Info: compacting process was completed successfully.\n";
 }  // namespace msg
-
-enum FindResult { kNotFound = 0, kFound = 1, kAccessError = 2 };
 
 // ---- Internal helpers ----------------------------------------------------
 
@@ -101,6 +112,13 @@ HandleEntry* EntryOf(scInternalStuffDPF& dpf, int handle) {
 // True when block operations on this package must wait for a password.
 bool IsLocked(const scInternalStuffDPF& dpf, const HandleEntry& entry) {
   return entry.protectedFlag != 0 && dpf.passwordLength == 0 && !dpf.runPasswordActive;
+}
+
+// True when the package file behind an entry has lost its last name (removed, or replaced
+// by another file, while open): what is written to it now would be lost with it.
+bool FileIsGone(const HandleEntry& entry) {
+  tsx::platform::FileStampInfo stamp;
+  return !tsx::platform::FileStamp(entry.descriptor, &stamp) || stamp.links == 0;
 }
 
 // A name or type from a caller's record as a text that surely ends, for messages.
@@ -127,14 +145,6 @@ void StoredHeader(const scInternalStuffDPF& dpf, const HandleEntry& entry, const
   if (entry.protectedFlag) dpf.passwordCipher.Encrypt(stored, kBlockHeaderSize);
 }
 
-// Reads the 512-byte header record at offset 8 and decrypts it; false on a short read.
-bool ReadHeaderRecord(const scInternalStuffDPF& dpf, int descriptor, unsigned char* record) {
-  if (tsx::platform::ReadAt(descriptor, kHeaderRecordOffset, record, kHeaderRecordSize) != kHeaderRecordSize)
-    return false;
-  dpf.headerCipher.Decrypt(record, kHeaderRecordSize);
-  return true;
-}
-
 // Encrypts a copy of a plain header record and writes it at offset 8.
 bool WriteHeaderRecord(const scInternalStuffDPF& dpf, int descriptor, const unsigned char* plain) {
   unsigned char stored[kHeaderRecordSize];
@@ -147,7 +157,7 @@ bool WriteHeaderRecord(const scInternalStuffDPF& dpf, int descriptor, const unsi
 bool CheckValueMatches(const scInternalStuffDPF& dpf, int descriptor) {
   std::uint32_t crc = 0;
   if (!Crc32OfFile(descriptor, kBlockAreaStart, &crc)) crc = 0;
-  return crc == ReadLe32(dpf.headerRecord + header::kCheckValue);
+  return crc == tsx::le::Get32(dpf.headerRecord + header::kCheckValue);
 }
 
 // True when that (path, length) pair already passed the check-value test.
@@ -201,7 +211,7 @@ void BuildIndex(const scInternalStuffDPF& dpf, HandleEntry& entry, const tsx::pl
     if (entry.protectedFlag) dpf.passwordCipher.Decrypt(block.header, kBlockHeaderSize);
     index->firstByKey.emplace(HeaderKey(block.header), index->entries.size());
     index->entries.push_back(block);
-    from = step.dataOffset + ReadLe32(block.header + block::kPackedSize);
+    from = step.dataOffset + tsx::le::Get32(block.header + block::kPackedSize);
   }
   entry.index = std::move(index);
 }
@@ -224,10 +234,9 @@ void ParkIndex(scInternalStuffDPF& dpf, HandleEntry& entry) {
   dpf.nextParked = (dpf.nextParked + 1) % scInternalStuffDPF::kParkedIndexes;
 }
 
-// The handle's index, rebuilt when the file changed since; null in low-level access mode
-// (whose scan reads through data areas) or when the file cannot be examined.
-DpfBlockIndex* CurrentIndex(scInternalStuffDPF& dpf, HandleEntry& entry) {
-  if (dpf.accessMode != 0) return nullptr;
+// The handle's index of the blocks a normal-mode walk finds, rebuilt when the file changed
+// since; null when the file cannot be examined.
+DpfBlockIndex* IndexOf(scInternalStuffDPF& dpf, HandleEntry& entry) {
   tsx::platform::FileStampInfo stamp;
   if (!tsx::platform::FileStamp(entry.descriptor, &stamp)) return nullptr;
   if (entry.index && entry.index->stamp == stamp) return entry.index.get();
@@ -258,42 +267,7 @@ void ForgetOtherIndexes(scInternalStuffDPF& dpf, HandleEntry& changed) {
 long long ScanResumeAfterIndex(const DpfBlockIndex& index) {
   if (index.entries.empty()) return kBlockAreaStart;
   const auto& last = index.entries.back();
-  return last.signatureOffset + kBlockPrefixSize + ReadLe32(last.header + block::kPackedSize);
-}
-
-// Search through the index: 1 found, 0 not found, -1 when only the scan can answer.
-// Leaves the cursor and working header exactly as the scan would.
-int SearchByIndex(scInternalStuffDPF& dpf, HandleEntry& entry, DPF_BlockData* record) {
-  DpfBlockIndex* index = CurrentIndex(dpf, entry);
-  if (!index) return -1;
-  const auto hit = index->firstByKey.find(BlockKey(record->type, record->name));
-  if (hit == index->firstByKey.end()) {
-    if (!index->complete) return -1;  // the scan would stop at a damaged block and say so
-    std::memset(dpf.blockHeader, 0, kBlockHeaderSize);
-    if (index->entries.empty()) {
-      dpf.cursorPosition = 0;
-    } else {
-      const auto& last = index->entries.back();
-      dpf.cursorPosition = last.signatureOffset + kBlockPrefixSize;
-      dpf.cursorPackedSize = ReadLe32(last.header + block::kPackedSize);
-    }
-    return kNotFound;
-  }
-  const DpfBlockIndex::Entry& found = index->entries[hit->second];
-  unsigned char onDisk[kBlockPrefixSize];
-  unsigned char expected[kBlockHeaderSize];
-  StoredHeader(dpf, entry, found.header, expected);
-  if (tsx::platform::ReadAt(entry.descriptor, found.signatureOffset, onDisk, sizeof onDisk) != kBlockPrefixSize ||
-      std::memcmp(onDisk, kBlockSignature, kSignatureSize) != 0 ||
-      std::memcmp(onDisk + kSignatureSize, expected, kBlockHeaderSize) != 0) {
-    entry.index.reset();  // changed behind the index's back
-    return -1;
-  }
-  std::memcpy(dpf.blockHeader, found.header, kBlockHeaderSize);
-  dpf.cursorPosition = found.signatureOffset + kBlockPrefixSize;
-  dpf.cursorPackedSize = ReadLe32(found.header + block::kPackedSize);
-  UnpackBlockHeader(found.header, record);
-  return kFound;
+  return last.signatureOffset + kBlockPrefixSize + tsx::le::Get32(last.header + block::kPackedSize);
 }
 
 // Adds a block just appended at oldLength to the index when the scan would find it there.
@@ -330,29 +304,149 @@ void IndexDeletedBlock(HandleEntry& entry, long long signatureOffset, const unsi
   RestampIndex(entry);
 }
 
-// ---- Block records ----
+// ---- Finding blocks ----
 
-// The signature, stored header and padded data of a new block, ready to append.
-std::vector<unsigned char> BuildBlockRecord(const scInternalStuffDPF& dpf, const HandleEntry& entry,
-                                            const unsigned char* plainHeader, const std::vector<unsigned char>& stored) {
-  const std::size_t padded = static_cast<std::size_t>(PaddedSize(stored.size()));
-  std::vector<unsigned char> record(kBlockPrefixSize + padded, 0);
-  std::memcpy(record.data(), kBlockSignature, kSignatureSize);
-  StoredHeader(dpf, entry, plainHeader, record.data() + kSignatureSize);
-  std::copy(stored.begin(), stored.end(), record.begin() + kBlockPrefixSize);
-  if (entry.protectedFlag) dpf.passwordCipher.Encrypt(record.data() + kBlockPrefixSize, padded);
-  return record;
+// Leaves the shared find cursor and working block header on a found block, where
+// FindFirst/FindNext leave them.
+void PublishFound(scInternalStuffDPF& dpf, const FoundBlock& found) {
+  std::memcpy(dpf.blockHeader, found.header, kBlockHeaderSize);
+  dpf.cursorPosition = found.dataOffset;
+  dpf.cursorPackedSize = found.packedSize;
 }
 
-// The stored form of a caller's data by its storage method (other methods become 2).
-bool BuildStoredForm(DPF_BlockData* record, std::vector<unsigned char>& stored) {
-  const auto* data = reinterpret_cast<const unsigned char*>(record->data);
-  if (record->storedmethod == TSX_DPF_METHOD_UCL) return Compress(data, record->size, stored);
-  if (record->storedmethod != TSX_DPF_METHOD_STORED) record->storedmethod = TSX_DPF_METHOD_SCRAMBLED;
-  stored.assign(data, data + record->size);
-  if (record->storedmethod == TSX_DPF_METHOD_SCRAMBLED) Scramble(stored.data(), stored.size());
-  return true;
+// One step of a walk: the next block from an offset on. A found block also moves the
+// shared cursor; a cut header is reported with the given message.
+Lookup StepFrom(scInternalStuffDPF& dpf, const HandleEntry& entry, int handle, long long from,
+                const char* shortHeaderMessage) {
+  const ScanStep step = ScanForBlock(entry.descriptor, from);
+  switch (step.status) {
+    case ScanStatus::kEnd: return {kNotFound, {}};
+    case ScanStatus::kAccessError: return {kAccessError, {}};
+    case ScanStatus::kNoHeader:
+    case ScanStatus::kShortHeader:
+      ILogSystem.Msg(2, shortHeaderMessage, handle);
+      return {step.status == ScanStatus::kNoHeader ? kNotFound : kAccessError, {}};
+    case ScanStatus::kFound: break;
+  }
+  unsigned char plain[kBlockHeaderSize];
+  std::memcpy(plain, step.header, kBlockHeaderSize);
+  if (entry.protectedFlag) dpf.passwordCipher.Decrypt(plain, kBlockHeaderSize);
+  Lookup found{kFound, FoundBlock::At(step.signatureOffset, plain)};
+  PublishFound(dpf, *found.block);
+  return found;
 }
+
+// The package's first block (the step of FindFirst).
+Lookup FirstBlock(scInternalStuffDPF& dpf, const HandleEntry& entry, int handle) {
+  std::memset(dpf.blockHeader, 0, kBlockHeaderSize);
+  dpf.cursorPosition = 0;
+  return StepFrom(dpf, entry, handle, kBlockAreaStart, msg::kFindFirstShort);
+}
+
+// The block after the one last found; in normal access mode (0) the scan jumps over that
+// block's data (the step of FindNext).
+Lookup NextBlock(scInternalStuffDPF& dpf, const HandleEntry& entry, int handle, char mode) {
+  std::memset(dpf.blockHeader, 0, kBlockHeaderSize);
+  if (mode == 0) dpf.cursorPosition += dpf.cursorPackedSize;
+  return StepFrom(dpf, entry, handle, dpf.cursorPosition, msg::kFindNextShort);
+}
+
+// Walks the blocks in that access mode as FindFirst/FindNext would and hands each to
+// `visit`, which answers false to stop; the result that ended the walk (1 when `visit`
+// stopped it). A package locked for want of a password ends it at once, with its message.
+template <typename Visit>
+int WalkBlocks(scInternalStuffDPF& dpf, const HandleEntry& entry, int handle, char mode, Visit visit) {
+  if (IsLocked(dpf, entry)) {
+    ILogSystem.Msg(2, msg::kFindLocked, handle);
+    return kNotFound;
+  }
+  Lookup step = FirstBlock(dpf, entry, handle);
+  for (; step.result == kFound; step = NextBlock(dpf, entry, handle, mode))
+    if (!visit(*step.block)) return kFound;
+  return step.result;
+}
+
+// Search through the index: the answer, or nothing when only the scan can give it. Leaves
+// the cursor and working header exactly as the scan would.
+std::optional<Lookup> SearchByIndex(scInternalStuffDPF& dpf, HandleEntry& entry, const char* name, const char* type) {
+  DpfBlockIndex* index = IndexOf(dpf, entry);
+  if (!index) return std::nullopt;
+  const auto hit = index->firstByKey.find(BlockKey(type, name));
+  if (hit == index->firstByKey.end()) {
+    if (!index->complete) return std::nullopt;  // the scan would stop at a damaged block and say so
+    std::memset(dpf.blockHeader, 0, kBlockHeaderSize);
+    if (index->entries.empty()) {
+      dpf.cursorPosition = 0;
+    } else {
+      const auto& last = index->entries.back();
+      dpf.cursorPosition = last.signatureOffset + kBlockPrefixSize;
+      dpf.cursorPackedSize = tsx::le::Get32(last.header + block::kPackedSize);
+    }
+    return Lookup{kNotFound, {}};
+  }
+  const DpfBlockIndex::Entry& indexed = index->entries[hit->second];
+  unsigned char onDisk[kBlockPrefixSize];
+  unsigned char expected[kBlockHeaderSize];
+  StoredHeader(dpf, entry, indexed.header, expected);
+  if (tsx::platform::ReadAt(entry.descriptor, indexed.signatureOffset, onDisk, sizeof onDisk) != kBlockPrefixSize ||
+      std::memcmp(onDisk, kBlockSignature, kSignatureSize) != 0 ||
+      std::memcmp(onDisk + kSignatureSize, expected, kBlockHeaderSize) != 0) {
+    entry.index.reset();  // changed behind the index's back
+    return std::nullopt;
+  }
+  Lookup found{kFound, FoundBlock::At(indexed.signatureOffset, indexed.header)};
+  PublishFound(dpf, *found.block);
+  return found;
+}
+
+// Finds the first block of that name and type, through the index where it answers as the
+// scan would, else by the scan; moves the shared cursor as Search does.
+Lookup FindBlock(scInternalStuffDPF& dpf, HandleEntry& entry, int handle, const char* name, const char* type) {
+  if (dpf.accessMode == 0) {
+    if (std::optional<Lookup> answered = SearchByIndex(dpf, entry, name, type)) return *answered;
+  }
+  Lookup match;
+  const int ended = WalkBlocks(dpf, entry, handle, dpf.accessMode, [&](const FoundBlock& found) {
+    if (!HeaderMatches(found.header, name, type)) return true;
+    match = Lookup{kFound, found};
+    return false;
+  });
+  return ended == kFound ? match : Lookup{ended, {}};
+}
+
+// What Search answers for a handle (null entry: not open) and a name and type.
+Lookup SearchEntry(scInternalStuffDPF& dpf, HandleEntry* entry, int handle, const char* name, const char* type) {
+  if (!entry) return {kAccessError, {}};
+  if (IsLocked(dpf, *entry)) {
+    ILogSystem.Msg(2, msg::kFindLocked, handle);
+    return {kNotFound, {}};
+  }
+  return FindBlock(dpf, *entry, handle, name, type);
+}
+
+// Live and deleted blocks, as a normal-mode walk counts them.
+struct BlockCounts {
+  int live = 0;
+  int deleted = 0;
+};
+
+// Counts the blocks a normal-mode walk finds; from the index when it holds the whole package.
+BlockCounts CountBlocks(scInternalStuffDPF& dpf, HandleEntry& entry, int handle) {
+  BlockCounts counts;
+  const auto count = [&](const unsigned char* header) { ++(HeaderIsDeleted(header) ? counts.deleted : counts.live); };
+  const DpfBlockIndex* index = IndexOf(dpf, entry);
+  if (index && index->complete) {
+    for (const auto& indexed : index->entries) count(indexed.header);
+    return counts;
+  }
+  WalkBlocks(dpf, entry, handle, 0, [&](const FoundBlock& found) {
+    count(found.header);
+    return true;
+  });
+  return counts;
+}
+
+// ---- Loading blocks ----
 
 // The decompressed data of a block in a malloc'd buffer of `size` bytes, or null. A first try
 // uses a buffer as large as the stored bytes could plausibly give; only a stream that really
@@ -379,26 +473,197 @@ char* CallerBuffer(const unsigned char* bytes, std::size_t length) {
   return buffer;
 }
 
-// One step of the block walk for FindFirst/FindNext: scans from an offset and fills the
-// caller's record, the working block header and the cursor.
-int FindFrom(scInternalStuffDPF& dpf, HandleEntry& entry, int handle, long long from, DPF_BlockData* record,
-             const char* shortHeaderMessage) {
-  const ScanStep step = ScanForBlock(entry.descriptor, from);
-  switch (step.status) {
-    case ScanStatus::kEnd: return kNotFound;
-    case ScanStatus::kAccessError: return kAccessError;
-    case ScanStatus::kNoHeader:
-    case ScanStatus::kShortHeader:
-      ILogSystem.Msg(2, shortHeaderMessage, handle);
-      return step.status == ScanStatus::kNoHeader ? kNotFound : kAccessError;
-    case ScanStatus::kFound: break;
+// What reading a block's data gave: the caller's buffer, or the message of what failed
+// with its level.
+struct BlockData {
+  char* data = nullptr;
+  const char* failure = nullptr;
+  int level = 0;
+};
+
+// Reads a found block's data area, decrypts it when the package is protected and undoes
+// its storage method.
+BlockData ReadBlockData(scInternalStuffDPF& dpf, const HandleEntry& entry, const FoundBlock& found) {
+  std::vector<unsigned char>& area = dpf.scratch;
+  const bool compressed = found.method == TSX_DPF_METHOD_UCL;
+  const bool scrambled = found.method == TSX_DPF_METHOD_SCRAMBLED;
+  const std::uint64_t delivered = compressed ? found.size : scrambled ? found.packedSize : PaddedSize(found.packedSize);
+  if (!ReadDataArea(entry.descriptor, found.dataOffset, found.packedSize, area) ||
+      (!compressed && found.size > delivered))
+    return {nullptr, msg::kLoadShort, 0};
+  if (entry.protectedFlag) dpf.passwordCipher.Decrypt(area.data(), area.size());
+  if (compressed) {
+    char* data = DecompressBlock(area, found.packedSize, found.size);
+    return data ? BlockData{data} : BlockData{nullptr, msg::kLoadUcl, 2};
   }
-  std::memcpy(dpf.blockHeader, step.header, kBlockHeaderSize);
-  if (entry.protectedFlag) dpf.passwordCipher.Decrypt(dpf.blockHeader, kBlockHeaderSize);
-  UnpackBlockHeader(dpf.blockHeader, record);
-  dpf.cursorPosition = step.dataOffset;
-  dpf.cursorPackedSize = record->size_packed;
-  return kFound;
+  if (scrambled) Scramble(area.data(), found.packedSize);
+  char* data = CallerBuffer(area.data(), static_cast<std::size_t>(delivered));
+  return data ? BlockData{data} : BlockData{nullptr, msg::kLoadShort, 0};
+}
+
+// ---- Changing a package ----
+
+// The signature, stored header and padded data of a new block, ready to append.
+std::vector<unsigned char> BuildBlockRecord(const scInternalStuffDPF& dpf, const HandleEntry& entry,
+                                            const unsigned char* plainHeader, const std::vector<unsigned char>& stored) {
+  const std::size_t padded = static_cast<std::size_t>(PaddedSize(stored.size()));
+  std::vector<unsigned char> record(kBlockPrefixSize + padded, 0);
+  std::memcpy(record.data(), kBlockSignature, kSignatureSize);
+  StoredHeader(dpf, entry, plainHeader, record.data() + kSignatureSize);
+  std::copy(stored.begin(), stored.end(), record.begin() + kBlockPrefixSize);
+  if (entry.protectedFlag) dpf.passwordCipher.Encrypt(record.data() + kBlockPrefixSize, padded);
+  return record;
+}
+
+// The stored form of a caller's data by its storage method (other methods become 2).
+bool BuildStoredForm(DPF_BlockData* record, std::vector<unsigned char>& stored) {
+  const auto* data = reinterpret_cast<const unsigned char*>(record->data);
+  if (record->storedmethod == TSX_DPF_METHOD_UCL) return Compress(data, record->size, stored);
+  if (record->storedmethod != TSX_DPF_METHOD_STORED) record->storedmethod = TSX_DPF_METHOD_SCRAMBLED;
+  stored.assign(data, data + record->size);
+  if (record->storedmethod == TSX_DPF_METHOD_SCRAMBLED) Scramble(stored.data(), stored.size());
+  return true;
+}
+
+// What a change of a package overwrites, kept so that a change that fails half-way can put
+// the file back byte for byte: its length, its stored header record and one more range.
+class PackageUndo {
+ public:
+  // Records the length and the header record; false when the file does not hold them.
+  bool Record(const scInternalStuffDPF& dpf, int descriptor) {
+    length_ = tsx::platform::FileLength(descriptor);
+    if (length_ < kBlockAreaStart ||
+        tsx::platform::ReadAt(descriptor, kHeaderRecordOffset, storedHeader_, kHeaderRecordSize) != kHeaderRecordSize)
+      return false;
+    std::memcpy(plainHeader_, storedHeader_, kHeaderRecordSize);
+    dpf.headerCipher.Decrypt(plainHeader_, kHeaderRecordSize);
+    return true;
+  }
+  // Also records the bytes of a range the change overwrites; false when they are not there.
+  bool RecordRange(int descriptor, long long offset, std::size_t length) {
+    range_.resize(length);
+    rangeOffset_ = offset;
+    return tsx::platform::ReadAt(descriptor, offset, range_.data(), length) == static_cast<long long>(length);
+  }
+  // Puts back the range, the header record (also as the working one) and the length.
+  void Restore(scInternalStuffDPF& dpf, int descriptor) const {
+    if (!range_.empty()) tsx::platform::WriteAt(descriptor, rangeOffset_, range_.data(), range_.size());
+    tsx::platform::WriteAt(descriptor, kHeaderRecordOffset, storedHeader_, kHeaderRecordSize);
+    tsx::platform::TruncateFile(descriptor, length_);
+    CommitPackageFile(descriptor);
+    std::memcpy(dpf.headerRecord, plainHeader_, kHeaderRecordSize);
+  }
+
+  long long Length() const { return length_; }
+  std::uint32_t CheckValue() const { return tsx::le::Get32(plainHeader_ + header::kCheckValue); }
+  const unsigned char* Range() const { return range_.data(); }
+
+ private:
+  long long length_ = -1;
+  unsigned char storedHeader_[kHeaderRecordSize] = {};
+  unsigned char plainHeader_[kHeaderRecordSize] = {};
+  std::vector<unsigned char> range_;
+  long long rangeOffset_ = 0;
+};
+
+// Ends a change: seals the header with the new check value and flushes the file. On any
+// failure the package is put back as the undo recorded it and the handle's index dropped.
+bool SealChange(scInternalStuffDPF& dpf, HandleEntry& entry, const PackageUndo& undo, bool written,
+                std::uint32_t checkValue) {
+  if (written && RewriteHeader(dpf, entry.descriptor, checkValue) && CommitPackageFile(entry.descriptor) == 0)
+    return true;
+  undo.Restore(dpf, entry.descriptor);
+  entry.index.reset();
+  return false;
+}
+
+// Appends a block record at the end of the package and seals the header; the offset it
+// went to, or nothing with the package as it was.
+std::optional<long long> AppendBlockRecord(scInternalStuffDPF& dpf, HandleEntry& entry,
+                                           const std::vector<unsigned char>& blockRecord) {
+  PackageUndo undo;
+  if (FileIsGone(entry) || !undo.Record(dpf, entry.descriptor)) return std::nullopt;
+  const long long at = undo.Length();
+  const bool written = tsx::platform::WriteAt(entry.descriptor, at, blockRecord.data(), blockRecord.size());
+  const std::uint32_t checkValue =
+      tsx::checksum::Crc32Update(undo.CheckValue(), blockRecord.data(), blockRecord.size());
+  if (!SealChange(dpf, entry, undo, written, checkValue)) return std::nullopt;
+  return at;
+}
+
+// Marks a found block deleted in its header ('?' over the name's first letter, type
+// "DELETED") and seals the header; false with the package as it was.
+bool MarkDeleted(scInternalStuffDPF& dpf, HandleEntry& entry, const FoundBlock& found) {
+  const long long headerOffset = found.signatureOffset + kSignatureSize;
+  unsigned char plainHeader[kBlockHeaderSize];
+  std::memcpy(plainHeader, found.header, kBlockHeaderSize);
+  std::memcpy(plainHeader + block::kType, kDeletedType, block::kTypeSize);
+  plainHeader[block::kName] = kDeletedNameMark;
+
+  PackageUndo undo;
+  if (FileIsGone(entry) || !undo.Record(dpf, entry.descriptor) ||
+      undo.Length() < headerOffset + kBlockHeaderSize ||
+      !undo.RecordRange(entry.descriptor, headerOffset, kBlockHeaderSize))
+    return false;
+  unsigned char newStored[kBlockHeaderSize];
+  StoredHeader(dpf, entry, plainHeader, newStored);
+  const std::uint32_t checkValue =
+      Crc32AfterChange(undo.CheckValue(), undo.Range(), newStored, kBlockHeaderSize,
+                       static_cast<std::uint64_t>(undo.Length() - headerOffset - kBlockHeaderSize));
+  const bool written = tsx::platform::WriteAt(entry.descriptor, headerOffset, newStored, kBlockHeaderSize);
+  if (!SealChange(dpf, entry, undo, written, checkValue)) return false;
+  std::memcpy(dpf.blockHeader, plainHeader, kBlockHeaderSize);
+  ForgetOtherIndexes(dpf, entry);
+  IndexDeletedBlock(entry, found.signatureOffset, plainHeader);
+  return true;
+}
+
+// ---- Compacting ----
+
+// Closes a package handle of the manager when it goes out of scope.
+class HandleCloser {
+ public:
+  HandleCloser(Tessarix_IStuffDPF& manager, int handle) : manager_(manager), handle_(handle) {}
+  ~HandleCloser() { manager_.Close(handle_); }
+  HandleCloser(const HandleCloser&) = delete;
+  HandleCloser& operator=(const HandleCloser&) = delete;
+
+ private:
+  Tessarix_IStuffDPF& manager_;
+  int handle_;
+};
+
+// Where the compacted copy of a package is written: "dpf.tmp" beside it (never the package).
+std::string CompactTemporaryPath(const char* path) {
+  std::string temporaryPath = PathBeside(path, kCompactTemporaryName);
+  if (tsx::platform::SameFile(temporaryPath.c_str(), path)) temporaryPath += '~';
+  return temporaryPath;
+}
+
+// Writes the package without its deleted blocks, walking it in the current access mode;
+// the number of blocks copied, or nothing when the copy could not be written whole.
+std::optional<int> WriteCompactedCopy(scInternalStuffDPF& dpf, const HandleEntry& entry, int handle,
+                                      PackageWriter& writer) {
+  unsigned char packageHeader[kHeaderRecordSize];
+  if (!ReadHeaderRecord(dpf, entry.descriptor, packageHeader) || !writer.WriteTagAndHeader(dpf, packageHeader))
+    return std::nullopt;
+  int count = 0;
+  bool copied = true;
+  std::vector<unsigned char> area;
+  WalkBlocks(dpf, entry, handle, dpf.accessMode, [&](const FoundBlock& found) {
+    if (!found.IsDeleted()) {
+      unsigned char storedHeader[kBlockHeaderSize];
+      StoredHeader(dpf, entry, found.header, storedHeader);
+      copied = writer.Append(kBlockSignature, kSignatureSize) && writer.Append(storedHeader, kBlockHeaderSize) &&
+               ReadDataArea(entry.descriptor, found.dataOffset, found.packedSize, area) &&
+               writer.Append(area.data(), area.size());
+      ++count;
+    }
+    tsx::clock::Delay(kCompactPauseMs);
+    return copied;
+  });
+  if (!copied || !writer.Finish(dpf)) return std::nullopt;
+  return count;
 }
 
 }  // namespace
@@ -411,6 +676,34 @@ namespace tsx::dpf {
 void ForgetIndexes(scInternalStuffDPF& dpf) {
   for (auto& entry : dpf.handles) entry.index.reset();
   for (auto& parked : dpf.parked) parked.reset();
+}
+
+// Walks the blocks of an open package in the current access mode, each found block to `visit`.
+int ForEachBlock(scInternalStuffDPF& dpf, int handle, const std::function<bool(const FoundBlock&)>& visit) {
+  HandleEntry* entry = EntryOf(dpf, handle);
+  if (!entry) return kAccessError;
+  return WalkBlocks(dpf, *entry, handle, dpf.accessMode, visit);
+}
+
+// Reads the 512-byte header record at offset 8 and decrypts it; false on a short read.
+bool ReadHeaderRecord(const scInternalStuffDPF& dpf, int descriptor, unsigned char* record) {
+  if (tsx::platform::ReadAt(descriptor, kHeaderRecordOffset, record, kHeaderRecordSize) != kHeaderRecordSize)
+    return false;
+  dpf.headerCipher.Decrypt(record, kHeaderRecordSize);
+  return true;
+}
+
+// True when the file at that path is open through a handle other than `except`.
+bool OpenThroughHandle(const scInternalStuffDPF& dpf, const char* path, int except) {
+  tsx::platform::FileStampInfo target;
+  if (!tsx::platform::PathStamp(path, &target)) return false;
+  for (const auto& entry : dpf.handles) {
+    tsx::platform::FileStampInfo stamp;
+    if (entry.handle != 0 && entry.handle != except && tsx::platform::FileStamp(entry.descriptor, &stamp) &&
+        stamp.SameFileAs(target))
+      return true;
+  }
+  return false;
 }
 
 // The path cut at its last '.' after the first character, followed by the ending.
@@ -444,7 +737,7 @@ bool RewriteHeader(scInternalStuffDPF& dpf, int descriptor, std::uint32_t checkV
   std::memset(record + header::kModified, 0, header::kDateSize);
   const std::string now = AsciiTime();
   std::strncpy(reinterpret_cast<char*>(record + header::kModified), now.c_str(), header::kDateSize - 1);
-  WriteLe32(record + header::kCheckValue, checkValue);
+  tsx::le::Put32(record + header::kCheckValue, checkValue);
   if (!WriteHeaderRecord(dpf, descriptor, record)) return false;
   std::memcpy(dpf.headerRecord, record, kHeaderRecordSize);
   return true;
@@ -479,7 +772,7 @@ bool PackageWriter::Append(const void* data, std::size_t length) {
 
 // Runs the header rewrite, flushes and closes the file, which then stays.
 bool PackageWriter::Finish(scInternalStuffDPF& dpf) {
-  if (!RewriteHeader(dpf, descriptor_, crc_) || tsx::platform::CommitFile(descriptor_) != 0) return false;
+  if (!RewriteHeader(dpf, descriptor_, crc_) || CommitPackageFile(descriptor_) != 0) return false;
   tsx::platform::CloseFile(descriptor_);
   descriptor_ = -1;
   kept_ = true;
@@ -601,9 +894,9 @@ int Tessarix_IStuffDPF::FindFirst(int handle, DPF_BlockData* record) {
     ILogSystem.Msg(2, msg::kFindLocked, handle);
     return kNotFound;
   }
-  std::memset(dpf.blockHeader, 0, kBlockHeaderSize);
-  dpf.cursorPosition = 0;
-  return FindFrom(dpf, *entry, handle, kBlockAreaStart, record, msg::kFindFirstShort);
+  const Lookup found = FirstBlock(dpf, *entry, handle);
+  if (found.block) UnpackBlockHeader(found.block->header, record);
+  return found.result;
 }
 
 // Finds the block after the one last found (by any handle); 1 found, 0 none, 2 access error.
@@ -615,30 +908,19 @@ int Tessarix_IStuffDPF::FindNext(int handle, DPF_BlockData* record) {
     ILogSystem.Msg(2, msg::kFindLocked, handle);
     return kNotFound;
   }
-  std::memset(dpf.blockHeader, 0, kBlockHeaderSize);
-  if (dpf.accessMode == 0) dpf.cursorPosition += dpf.cursorPackedSize;
-  return FindFrom(dpf, *entry, handle, dpf.cursorPosition, record, msg::kFindNextShort);
+  const Lookup found = NextBlock(dpf, *entry, handle, dpf.accessMode);
+  if (found.block) UnpackBlockHeader(found.block->header, record);
+  return found.result;
 }
 
 // Finds the block with the record's name and type and copies its header into the record;
 // 1 found, 0 not found, 2 access error.
 int Tessarix_IStuffDPF::Search(int handle, DPF_BlockData* record) {
+  if (!record) return kAccessError;
   scInternalStuffDPF& dpf = *IInternal;
-  HandleEntry* entry = EntryOf(dpf, handle);
-  if (!entry || !record) return kAccessError;
-  if (IsLocked(dpf, *entry)) {
-    ILogSystem.Msg(2, msg::kFindLocked, handle);
-    return kNotFound;
-  }
-  const int indexed = SearchByIndex(dpf, *entry, record);
-  if (indexed >= 0) return indexed;
-
-  DPF_BlockData found{};
-  int result = FindFirst(handle, &found);
-  while (result == kFound && !HeaderMatches(dpf.blockHeader, record->name, record->type))
-    result = FindNext(handle, &found);
-  if (result == kFound) *record = found;
-  return result;
+  const Lookup found = SearchEntry(dpf, EntryOf(dpf, handle), handle, record->name, record->type);
+  if (found.block) UnpackBlockHeader(found.block->header, record);
+  return found.result;
 }
 
 // Loads the block of that type and name into the record; its size, or 0.
@@ -654,44 +936,23 @@ int Tessarix_IStuffDPF::LoadBlock(int handle, const char* type, const char* name
     ILogSystem.Msg(2, msg::kLoadLocked, handle, shownType, shownName);
     return 0;
   }
-  const bool fits = std::strlen(shownType) < block::kTypeSize && std::strlen(shownName) < block::kNameSize;
-  if (fits) {
+  Lookup found;
+  if (std::strlen(shownType) < block::kTypeSize && std::strlen(shownName) < block::kNameSize) {
     std::strcpy(record->type, shownType);
     std::strcpy(record->name, shownName);
+    found = FindBlock(dpf, *entry, handle, record->name, record->type);
   }
-  if (!fits || Search(handle, record) != kFound) {
+  if (!found.block) {
     ILogSystem.Msg(2, msg::kLoadNotFound, handle, shownType, shownName);
     return 0;
   }
-
-  std::vector<unsigned char>& area = dpf.scratch;
-  const Uint32 packed = record->size_packed;
-  const bool compressed = record->storedmethod == TSX_DPF_METHOD_UCL;
-  const bool scrambled = record->storedmethod == TSX_DPF_METHOD_SCRAMBLED;
-  const std::uint64_t delivered = compressed ? record->size : scrambled ? packed : PaddedSize(packed);
-  if (!ReadDataArea(entry->descriptor, dpf.cursorPosition, packed, area) ||
-      (!compressed && record->size > delivered)) {
-    ILogSystem.Msg(0, msg::kLoadShort, handle, shownType, shownName);
+  UnpackBlockHeader(found.block->header, record);
+  const BlockData loaded = ReadBlockData(dpf, *entry, *found.block);
+  if (!loaded.data) {
+    ILogSystem.Msg(loaded.level, loaded.failure, handle, shownType, shownName);
     return 0;
   }
-  if (entry->protectedFlag) dpf.passwordCipher.Decrypt(area.data(), area.size());
-
-  char* data = nullptr;
-  if (compressed) {
-    data = DecompressBlock(area, packed, record->size);
-    if (!data) {
-      ILogSystem.Msg(2, msg::kLoadUcl, handle, shownType, shownName);
-      return 0;
-    }
-  } else {
-    if (scrambled) Scramble(area.data(), packed);
-    data = CallerBuffer(area.data(), static_cast<std::size_t>(delivered));
-    if (!data) {
-      ILogSystem.Msg(0, msg::kLoadShort, handle, shownType, shownName);
-      return 0;
-    }
-  }
-  record->data = data;
+  record->data = loaded.data;
   return static_cast<int>(record->size);
 }
 
@@ -735,26 +996,13 @@ int Tessarix_IStuffDPF::AddData(int handle, DPF_BlockData* record) {
   record->size_packed = static_cast<Uint32>(stored.size());
   unsigned char plainHeader[kBlockHeaderSize];
   PackBlockHeader(*record, plainHeader);
-  const std::vector<unsigned char> blockRecord = BuildBlockRecord(dpf, *entry, plainHeader, stored);
-
-  const int descriptor = entry->descriptor;
-  const long long oldLength = tsx::platform::FileLength(descriptor);
-  unsigned char headerBefore[kHeaderRecordSize];
-  const bool added = oldLength >= kBlockAreaStart && ReadHeaderRecord(dpf, descriptor, headerBefore) &&
-                     tsx::platform::WriteAt(descriptor, oldLength, blockRecord.data(), blockRecord.size()) &&
-                     RewriteHeader(dpf, descriptor,
-                                   tsx::checksum::Crc32Update(ReadLe32(headerBefore + header::kCheckValue),
-                                                              blockRecord.data(), blockRecord.size())) &&
-                     tsx::platform::CommitFile(descriptor) == 0;
-  if (!added) {
-    // Leave the package as it was: no partial block, the old header.
-    if (oldLength >= kBlockAreaStart) tsx::platform::TruncateFile(descriptor, oldLength);
-    entry->index.reset();
+  const std::optional<long long> at = AppendBlockRecord(dpf, *entry, BuildBlockRecord(dpf, *entry, plainHeader, stored));
+  if (!at) {
     ILogSystem.Msg(2, msg::kAddAccess, handle, shownName.c_str());
     return 0;
   }
   ForgetOtherIndexes(dpf, *entry);
-  IndexAppendedBlock(*entry, oldLength, plainHeader);
+  IndexAppendedBlock(*entry, *at, plainHeader);
   return static_cast<int>(record->size_packed);
 }
 
@@ -786,42 +1034,17 @@ int Tessarix_IStuffDPF::AddFile(int handle, const char* path) {
 int Tessarix_IStuffDPF::Delete(int handle, DPF_BlockData* record) {
   if (handle < 0 || !record) return 0;
   scInternalStuffDPF& dpf = *IInternal;
-  if (Search(handle, record) != kFound) {
+  HandleEntry* entry = EntryOf(dpf, handle);
+  const Lookup found = SearchEntry(dpf, entry, handle, record->name, record->type);
+  if (!found.block) {
     ILogSystem.Msg(2, msg::kDeleteNotFound, handle);
     return 0;
   }
-  HandleEntry& entry = *EntryOf(dpf, handle);
-  const int descriptor = entry.descriptor;
-  const long long headerOffset = dpf.cursorPosition - kBlockHeaderSize;
-
-  unsigned char plainHeader[kBlockHeaderSize];
-  std::memcpy(plainHeader, dpf.blockHeader, kBlockHeaderSize);
-  std::memcpy(plainHeader + block::kType, kDeletedType, block::kTypeSize);
-  plainHeader[block::kName] = kDeletedNameMark;
-  unsigned char oldStored[kBlockHeaderSize], newStored[kBlockHeaderSize], headerBefore[kHeaderRecordSize];
-  const long long length = tsx::platform::FileLength(descriptor);
-  const bool readable =
-      length >= headerOffset + kBlockHeaderSize && ReadHeaderRecord(dpf, descriptor, headerBefore) &&
-      tsx::platform::ReadAt(descriptor, headerOffset, oldStored, kBlockHeaderSize) == kBlockHeaderSize;
-  if (!readable) return 0;
-  StoredHeader(dpf, entry, plainHeader, newStored);
-  const std::uint32_t checkValue =
-      Crc32AfterChange(ReadLe32(headerBefore + header::kCheckValue), oldStored, newStored, kBlockHeaderSize,
-                       static_cast<std::uint64_t>(length - headerOffset - kBlockHeaderSize));
-  if (!tsx::platform::WriteAt(descriptor, headerOffset, newStored, kBlockHeaderSize)) {
-    tsx::platform::WriteAt(descriptor, headerOffset, oldStored, kBlockHeaderSize);
-    entry.index.reset();
+  UnpackBlockHeader(found.block->header, record);
+  if (!MarkDeleted(dpf, *entry, *found.block)) {
+    ILogSystem.Msg(2, msg::kDeleteAccess, handle);
     return 0;
   }
-  std::memcpy(dpf.blockHeader, plainHeader, kBlockHeaderSize);
-  if (!RewriteHeader(dpf, descriptor, checkValue)) {
-    tsx::platform::WriteAt(descriptor, headerOffset, oldStored, kBlockHeaderSize);
-    entry.index.reset();
-    return 0;
-  }
-  tsx::platform::CommitFile(descriptor);
-  ForgetOtherIndexes(dpf, entry);
-  IndexDeletedBlock(entry, headerOffset - kSignatureSize, plainHeader);
   return 1;
 }
 
@@ -833,20 +1056,25 @@ void Tessarix_IStuffDPF::SetAccessMode(char mode) {
 
 // Number of blocks in the package, deleted ones included; -1 for a handle not open.
 int Tessarix_IStuffDPF::GetNumBlock(int handle) {
-  if (!EntryOf(*IInternal, handle)) return -1;
-  DPF_BlockData found{};
+  HandleEntry* entry = EntryOf(*IInternal, handle);
+  if (!entry) return -1;
   int count = 0;
-  for (int result = FindFirst(handle, &found); result == kFound; result = FindNext(handle, &found)) ++count;
+  WalkBlocks(*IInternal, *entry, handle, IInternal->accessMode, [&](const FoundBlock&) {
+    ++count;
+    return true;
+  });
   return count;
 }
 
 // Number of deleted blocks in the package; -1 for a handle not open.
 int Tessarix_IStuffDPF::GetNumDelBlock(int handle) {
-  if (!EntryOf(*IInternal, handle)) return -1;
-  DPF_BlockData found{};
+  HandleEntry* entry = EntryOf(*IInternal, handle);
+  if (!entry) return -1;
   int count = 0;
-  for (int result = FindFirst(handle, &found); result == kFound; result = FindNext(handle, &found))
-    if (HeaderIsDeleted(IInternal->blockHeader)) ++count;
+  WalkBlocks(*IInternal, *entry, handle, IInternal->accessMode, [&](const FoundBlock& found) {
+    count += found.IsDeleted() ? 1 : 0;
+    return true;
+  });
   return count;
 }
 
@@ -855,10 +1083,11 @@ Sint8 Tessarix_IStuffDPF::GetFragment(int handle) {
   HandleEntry* entry = EntryOf(*IInternal, handle);
   if (!entry) return kFullPercentage;
   const long long length = tsx::platform::FileLength(entry->descriptor);
-  DPF_BlockData found{};
   long long deletedBytes = 0;
-  for (int result = FindFirst(handle, &found); result == kFound; result = FindNext(handle, &found))
-    if (HeaderIsDeleted(IInternal->blockHeader)) deletedBytes += found.size_packed;
+  WalkBlocks(*IInternal, *entry, handle, IInternal->accessMode, [&](const FoundBlock& found) {
+    if (found.IsDeleted()) deletedBytes += found.packedSize;
+    return true;
+  });
   if (length <= 0) return kFullPercentage;
   if (deletedBytes >= length) return 0;  // damaged sizes: no more than all of it
   return static_cast<Sint8>(kFullPercentage - kFullPercentage * deletedBytes / length);
@@ -871,57 +1100,35 @@ int Tessarix_IStuffDPF::GetSize(int handle) {
   return static_cast<int>(tsx::platform::FileLength(entry->descriptor) / kBytesPerKilobyte);
 }
 
-// Rewrites the package without its deleted blocks; 1 compacted, 0 not.
+// Rewrites the package without its deleted blocks; 1 compacted, 0 not. Refused while the
+// package is open through another handle, whose writes would go to the replaced file.
 int Tessarix_IStuffDPF::Compact(const char* path) {
   if (!path) return 0;
   scInternalStuffDPF& dpf = *IInternal;
   const int handle = Open(path);
   if (handle == 0) return 0;
-  if (IsLocked(dpf, *EntryOf(dpf, handle))) {
+  std::optional<HandleCloser> closer(std::in_place, *this, handle);
+  HandleEntry& entry = *EntryOf(dpf, handle);
+  if (IsLocked(dpf, entry)) {
     ILogSystem.Msg(2, msg::kCompactLocked, path);
-    Close(handle);
     return 0;
   }
-  const char previousMode = dpf.accessMode;
-  if (previousMode != 0) ILogSystem.Msg(2, msg::kCompactSlow, path);
-  SetAccessMode(0);
-  const int deleted = GetNumDelBlock(handle);
-  const int live = GetNumBlock(handle) - deleted;
-  SetAccessMode(previousMode);
-  if (deleted == 0) {
+  if (dpf.accessMode != 0) ILogSystem.Msg(2, msg::kCompactSlow, path);
+  const BlockCounts counts = CountBlocks(dpf, entry, handle);
+  if (counts.deleted == 0) {
     ILogSystem.Msg(2, msg::kCompactNotNeeded, path);
-    Close(handle);
     return 0;
   }
-
-  unsigned char packageHeader[kHeaderRecordSize];
-  std::memcpy(packageHeader, dpf.headerRecord, kHeaderRecordSize);
-  const HandleEntry& entry = *EntryOf(dpf, handle);
-  std::string temporaryPath = PathBeside(path, kCompactTemporaryName);
-  if (tsx::platform::SameFile(temporaryPath.c_str(), path)) temporaryPath += '~';
+  const std::string temporaryPath = CompactTemporaryPath(path);
+  if (OpenThroughHandle(dpf, path, handle) || OpenThroughHandle(dpf, temporaryPath.c_str(), handle)) {
+    ILogSystem.Msg(2, msg::kCompactOpenElsewhere, path);
+    return 0;
+  }
   PackageWriter writer(temporaryPath);
-  if (!writer.IsOpen()) {
-    Close(handle);
-    return 0;
-  }
-  bool copied = writer.WriteTagAndHeader(dpf, packageHeader);
-  int count = 0;
-  DPF_BlockData found{};
-  std::vector<unsigned char> area;
-  for (int result = FindFirst(handle, &found); copied && result == kFound; result = FindNext(handle, &found)) {
-    if (!HeaderIsDeleted(dpf.blockHeader)) {
-      unsigned char storedHeader[kBlockHeaderSize];
-      StoredHeader(dpf, entry, dpf.blockHeader, storedHeader);
-      copied = writer.Append(kBlockSignature, kSignatureSize) && writer.Append(storedHeader, kBlockHeaderSize) &&
-               ReadDataArea(entry.descriptor, dpf.cursorPosition, found.size_packed, area) &&
-               writer.Append(area.data(), area.size());
-      ++count;
-    }
-    tsx::clock::Delay(kCompactPauseMs);
-  }
-  copied = copied && writer.Finish(dpf);
-  Close(handle);
-  if (!copied || count != live) {
+  if (!writer.IsOpen()) return 0;
+  const std::optional<int> copied = WriteCompactedCopy(dpf, entry, handle, writer);
+  closer.reset();
+  if (copied != counts.live) {
     tsx::platform::RemoveFile(temporaryPath.c_str());
     ILogSystem.Msg(2, msg::kCompactWrong, path);
     return 0;

@@ -7,12 +7,14 @@
 // 02_LogSystem.
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "internal/dpf.h"
 #include "platform/platform.h"
-#include "tessarix.h"
+#include "tessarix/log.h"
+#include "tessarix/packages.h"
 
 using namespace tsx::dpf;
 
@@ -34,6 +36,8 @@ constexpr char kUnprotectFailed[] =
 constexpr char kProtectDone[] = " \xB7 [IStuffDPF->Protect('%s')] Info: protect process was completed successfully.\n";
 constexpr char kUnprotectDone[] =
     " \xB7 [IStuffDPF->UnProtect('%s')] Info: unprotect process was completed successfully.\n";
+constexpr char kProtectCopyOpen[] = " \xB7 [IStuffDPF->Protect('%s')] Error: '%s' is open through a handle.\n";
+constexpr char kUnprotectCopyOpen[] = " \xB7 [IStuffDPF->UnProtect('%s')] Error: '%s' is open through a handle.\n";
 }  // namespace msg
 
 // The texts and settings of one direction of the copy.
@@ -43,11 +47,12 @@ struct Direction {
   const char* alreadyMessage;
   const char* failedMessage;
   const char* doneMessage;
+  const char* copyOpenMessage;
 };
 constexpr Direction kProtecting{true, kProtectedEnding, msg::kAlreadyProtected, msg::kProtectFailed,
-                                msg::kProtectDone};
+                                msg::kProtectDone, msg::kProtectCopyOpen};
 constexpr Direction kUnprotecting{false, kUnprotectedEnding, msg::kAlreadyUnprotected, msg::kUnprotectFailed,
-                                  msg::kUnprotectDone};
+                                  msg::kUnprotectDone, msg::kUnprotectCopyOpen};
 
 // ---- Internal helpers ----------------------------------------------------
 
@@ -76,23 +81,51 @@ class RunPassword {
 
 // Writes the copy of an open package with every block encrypted or decrypted; false when a
 // block cannot be read or written whole.
-bool CopyBlocks(Tessarix_IStuffDPF& manager, int handle, int descriptor, bool protecting, PackageWriter& writer) {
-  scInternalStuffDPF& dpf = *manager.IInternal;
-  DPF_BlockData found{};
+bool CopyBlocks(scInternalStuffDPF& dpf, int handle, int descriptor, bool protecting, PackageWriter& writer) {
   std::vector<unsigned char> area;
-  int result = manager.FindFirst(handle, &found);
-  for (; result == 1; result = manager.FindNext(handle, &found)) {
+  const int ended = ForEachBlock(dpf, handle, [&](const FoundBlock& found) {
     unsigned char header[kBlockHeaderSize];
-    std::memcpy(header, dpf.blockHeader, kBlockHeaderSize);
+    std::memcpy(header, found.header, kBlockHeaderSize);
     if (protecting) dpf.passwordCipher.Encrypt(header, kBlockHeaderSize);
     if (!writer.Append(kBlockSignature, kSignatureSize) || !writer.Append(header, kBlockHeaderSize) ||
-        !ReadDataArea(descriptor, dpf.cursorPosition, found.size_packed, area))
+        !ReadDataArea(descriptor, found.dataOffset, found.packedSize, area))
       return false;
     if (protecting) dpf.passwordCipher.Encrypt(area.data(), area.size());
     else dpf.passwordCipher.Decrypt(area.data(), area.size());
-    if (!writer.Append(area.data(), area.size())) return false;
+    return writer.Append(area.data(), area.size());
+  });
+  return ended == 0;  // stopped by a failure or an access error: the copy is incomplete
+}
+
+// The open package behind a handle, or null.
+const scInternalStuffDPF::HandleEntry* EntryOf(const scInternalStuffDPF& dpf, int handle) {
+  for (const auto& candidate : dpf.handles)
+    if (candidate.handle == handle) return &candidate;
+  return nullptr;
+}
+
+// The path of the copy, or nothing when it must not be written: it is the package itself
+// or a package open through a handle (that handle's writes would be lost).
+std::optional<std::string> CopyPath(const scInternalStuffDPF& dpf, const char* path, int handle,
+                                    const Direction& direction) {
+  std::string outputPath = PathWithEnding(path, direction.ending);
+  if (tsx::platform::SameFile(outputPath.c_str(), path)) return std::nullopt;
+  if (OpenThroughHandle(dpf, outputPath.c_str(), handle)) {
+    ILogSystem.Msg(2, direction.copyOpenMessage, path, outputPath.c_str());
+    return std::nullopt;
   }
-  return result == 0;  // an access error leaves the copy incomplete
+  return outputPath;
+}
+
+// Writes the copy of the package open under that handle: tag, header record with the new
+// protected flag, every block; false when it could not be written whole.
+bool WriteCopy(scInternalStuffDPF& dpf, int handle, const scInternalStuffDPF::HandleEntry& entry,
+               const Direction& direction, PackageWriter& writer) {
+  unsigned char record[kHeaderRecordSize];
+  if (!ReadHeaderRecord(dpf, entry.descriptor, record)) return false;
+  record[header::kProtected] = direction.protecting ? 1 : 0;
+  return writer.WriteTagAndHeader(dpf, record) &&
+         CopyBlocks(dpf, handle, entry.descriptor, direction.protecting, writer) && writer.Finish(dpf);
 }
 
 // Writes the protected or unprotected copy of a package; 1 written, 0 not.
@@ -104,31 +137,19 @@ int CopyPackage(Tessarix_IStuffDPF& manager, const char* path, const char* passw
 
   const int handle = manager.Open(path);
   if (handle == 0) return 0;
-  const auto* entry = [&]() -> const scInternalStuffDPF::HandleEntry* {
-    for (const auto& candidate : dpf.handles)
-      if (candidate.handle == handle) return &candidate;
-    return nullptr;
-  }();
+  const auto* entry = EntryOf(dpf, handle);
   if (!entry || (entry->protectedFlag != 0) == direction.protecting) {
     if (entry) ILogSystem.Msg(2, direction.alreadyMessage, path);
     manager.Close(handle);
     return 0;
   }
-  const std::string outputPath = PathWithEnding(path, direction.ending);
-  if (tsx::platform::SameFile(outputPath.c_str(), path)) {
-    manager.Close(handle);
-    return 0;
-  }
-  PackageWriter writer(outputPath);
-  if (!writer.IsOpen()) {
-    manager.Close(handle);
-    return 0;
-  }
-  dpf.headerRecord[header::kProtected] = direction.protecting ? 1 : 0;
-  const bool copied = writer.WriteTagAndHeader(dpf, dpf.headerRecord) &&
-                      CopyBlocks(manager, handle, entry->descriptor, direction.protecting, writer) &&
-                      writer.Finish(dpf);
+  const std::optional<std::string> outputPath = CopyPath(dpf, path, handle, direction);
+  std::optional<PackageWriter> writer;
+  if (outputPath) writer.emplace(*outputPath);
+  const bool opened = writer && writer->IsOpen();
+  const bool copied = opened && WriteCopy(dpf, handle, *entry, direction, *writer);
   manager.Close(handle);
+  if (!opened) return 0;
   if (!copied) {
     ILogSystem.Msg(0, direction.failedMessage, path);
     return 0;  // the writer removes the unfinished copy

@@ -1,25 +1,774 @@
-// 08_Sound.cpp - sound effects and music on the mixer.
+// 08_Sound.cpp - sound effects and music on the mixer: the audio device, a table of 256
+// sounds (converted to the device format at load) and one of 32 music pieces (Ogg music
+// streamed from its bytes, modules decoded one at a time when played), loaded from files
+// or from "SND"/"MUS" package blocks; imports, exports and format reports.
 //
-// Depends on: 02_LogSystem.
+// Depends on: 01_Main (Config), 02_LogSystem, 03_Packages (IStuffDPF), SDL_mixer 1.2 and
+// its sample decoders, libvorbisfile (Ogg stream information).
+// Build settings: none.
 
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <vorbis/vorbisfile.h>
+
+#include "internal/display_format.h"
+#include "internal/little_endian.h"
 #include "internal/main.h"
-#include "tessarix/log.h"
-#include "tessarix/sound.h"
+#include "internal/package_access.h"
+#include "internal/sound.h"
+#include "platform/platform.h"
+#include "tessarix.h"
 
 // ---- Types and constants -------------------------------------------------
 
-struct scInternalSoundFX {};
+namespace {
+
+using tsx::display::AddressForLog;
+using MusicEntry = scInternalSoundFX::MusicEntry;
+
+constexpr char kSoundBlockType[] = "SND";
+constexpr char kMusicBlockType[] = "MUS";
+constexpr char kShownNull[] = "(null)";
+
+// The first four bytes of each recognised format, read as a little-endian number.
+constexpr Uint32 Magic(const char (&text)[5]) {
+  return static_cast<Uint32>(static_cast<Uint8>(text[0])) | static_cast<Uint32>(static_cast<Uint8>(text[1])) << 8 |
+         static_cast<Uint32>(static_cast<Uint8>(text[2])) << 16 | static_cast<Uint32>(static_cast<Uint8>(text[3])) << 24;
+}
+constexpr Uint32 kMagicRiff = Magic("RIFF");
+constexpr Uint32 kMagicWave = Magic("WAVE");
+constexpr Uint32 kMagicForm = Magic("FORM");
+constexpr Uint32 kMagicOgg = Magic("OggS");
+constexpr Uint32 kMagicCreative = Magic("Crea");
+
+// Module headers: what MusicInfo reads at the start and where the S3M mark sits.
+constexpr int kModuleHeadLength = 38;
+constexpr char kItMark[] = "IMPM";
+constexpr char kXmMark[] = "Extended Module";
+constexpr char kS3mMark[] = "SCRM";
+constexpr int kS3mMarkOffset = 44;
+constexpr int kMarkLength = 4;
+
+// Messages, one per text; the level sits beside each call.
+constexpr char kMaxSounds[] = " \xB7 [ISoundFX] Info: maximum number of loaded sounds reached %d\n";
+constexpr char kMaxMusic[] = " \xB7 [ISoundFX] Info: maximum number of loaded music reached %d\n";
+constexpr char kSoundFileNotFound[] = " \xB7 [ISoundFX->SoundLoad('%s')] Error: sound not found.\n";
+constexpr char kSoundBlockNotFound[] = " \xB7 [ISoundFX->SoundLoad('%s','%s')] Error: sound not found.\n";
+constexpr char kSoundReaderFailed[] = " \xB7 [ISoundFX->SoundLoad('%s','%s')] Error: loading from RWops failed (%s).\n";
+constexpr char kSoundBlockUnknown[] = " \xB7 [ISoundFX->SoundLoad('%s','%s')] Error: sound format unknown.\n";
+constexpr char kMusicFileNotFound[] = " \xB7 [ISoundFX->MusicLoad('%s')] Error: music not found.\n";
+constexpr char kMusicFileUnknown[] = " \xB7 [ISoundFX->MusicLoad('%s')] Error: music format unknown ('%s').\n";
+constexpr char kMusicBlockNotFound[] = " \xB7 [ISoundFX->MusicLoad('%s','%s')] Error: music not found.\n";
+constexpr char kMusicBlockUnknown[] = " \xB7 [ISoundFX->MusicLoad('%s','%s')] Error: music format unknown ('%s').\n";
+constexpr char kSoundInfoNotFound[] = " \xB7 [ISoundFX->SoundInfo('%s','%s',0x%x] Error: sound not found.\n";
+constexpr char kSoundInfoLoadFailed[] = " \xB7 [ISoundFX->SoundInfo('%s','%s',0x%x] Error: sound load failed.\n";
+constexpr char kSoundInfoUnknown[] = " \xB7 [ISoundFX->SoundInfo('%s','%s',0x%x] Error: sound format unknown.\n";
+constexpr char kMusicInfoNotFound[] = " \xB7 [ISoundFX->MusicInfo('%s','%s',0x%x)] Error: music not found.\n";
+constexpr char kMusicInfoLoadFailed[] = " \xB7 [ISoundFX->MusicInfo('%s','%s',0x%x)] Error: music load failed.\n";
+constexpr char kSoundImportNotFound[] = " \xB7 [ISoundFX->SoundImport('%s','%s','%s'] Error: sound not found.\n";
+constexpr char kMusicImportNotFound[] = " \xB7 [ISoundFX->MusicImport('%s','%s','%s')] Error: music not found.\n";
+constexpr char kExportNotFound[] = " \xB7 [ISoundFX->Export('%s','%s',%d,'%s')] Error: sound block not found.\n";
+constexpr char kExportUnsafeName[] =
+    " \xB7 [ISoundFX->Export('%s','%s',%d,'%s')] Error: the block name is not a plain file name to write.\n";
+constexpr char kExportWriteFailed[] =
+    " \xB7 [ISoundFX->Export('%s','%s',%d,'%s')] Error: the output file could not be written.\n";
+constexpr char kLeftSounds[] = " \xB7 [ISoundFX] Warning! your application has left %d sounds without deleting.";
+constexpr char kLeftMusic[] = " \xB7 [ISoundFX] Warning! your application has left %d music without deleting.";
+
+// ---- Internal helpers ----------------------------------------------------
+
+// A text for a "%s" of a message, also when the caller passed none.
+const char* Shown(const char* text) { return text ? text : kShownNull; }
+
+// Bytes of a whole file in a buffer released with std::free.
+struct FileBytes {
+  enum Result { kRead, kMissing, kFailed };
+  Result result = kFailed;
+  Uint8* bytes = nullptr;
+  Uint32 length = 0;
+};
+
+// Reads a whole file; kMissing when it cannot be opened, kFailed when it cannot be read.
+FileBytes ReadWholeFile(const char* path) {
+  FileBytes file;
+  const int descriptor = path ? tsx::platform::OpenReadOnly(path) : -1;
+  if (descriptor < 0) {
+    file.result = FileBytes::kMissing;
+    return file;
+  }
+  const long long length = tsx::platform::FileLength(descriptor);
+  if (length >= 0 && length <= static_cast<long long>(UINT32_MAX)) {
+    // One spare byte, so an empty file still has a buffer.
+    file.bytes = static_cast<Uint8*>(std::malloc(static_cast<std::size_t>(length) + 1));
+    if (file.bytes && tsx::platform::ReadAt(descriptor, 0, file.bytes, static_cast<std::size_t>(length)) == length) {
+      file.length = static_cast<Uint32>(length);
+      file.result = FileBytes::kRead;
+    } else {
+      std::free(file.bytes);
+      file.bytes = nullptr;
+    }
+  }
+  tsx::platform::CloseFile(descriptor);
+  return file;
+}
+
+// Reads a block out of an open package into a buffer the caller releases with std::free;
+// false when the manager cannot.
+bool TakeBlock(int handle, const char* type, const char* name, Uint8** bytes, Uint32* length) {
+  DPF_BlockData block;
+  std::memset(&block, 0, sizeof block);
+  if (!IStuffDPF || !name || IStuffDPF->LoadBlock(handle, type, name, &block) == 0 || !block.data) {
+    std::free(block.data);
+    return false;
+  }
+  *bytes = reinterpret_cast<Uint8*>(block.data);
+  *length = block.size;
+  return true;
+}
+
+// Opens a package for reading; a handle of 0 when there is no manager or no name.
+int OpenForReading(const char* package) { return IStuffDPF && package ? IStuffDPF->Open(package) : 0; }
+
+// True when that many bytes at the start of data spell the mark.
+bool StartsWith(const Uint8* data, std::size_t length, const char* mark, std::size_t markLength) {
+  return length >= markLength && std::memcmp(data, mark, markLength) == 0;
+}
+
+// The sound of a handle, or null for an out-of-range handle or a free entry.
+Mix_Chunk* SoundAt(const scInternalSoundFX& sound, int handle) {
+  return handle >= 0 && handle < scInternalSoundFX::kMaxSounds ? sound.sounds[handle] : nullptr;
+}
+
+// The music entry of a handle, or null for an out-of-range handle or a free entry.
+MusicEntry* MusicAt(scInternalSoundFX& sound, int handle) {
+  if (handle < 0 || handle >= scInternalSoundFX::kMaxMusic) return nullptr;
+  MusicEntry& entry = sound.music[handle];
+  return entry.inUse ? &entry : nullptr;
+}
+
+// True for a channel the mixer has (or -1, every channel); the mixer does not check all
+// of its channel arguments itself.
+bool ChannelInRange(int channel) { return channel == -1 || (channel >= 0 && channel < Mix_AllocateChannels(-1)); }
+
+// Stores a loaded sound in the free entry of lowest index at the configured volume; its
+// handle, or -1 (the sound released) when the table is full.
+int RegisterSound(scInternalSoundFX& sound, Mix_Chunk* chunk) {
+  for (int handle = 0; handle < scInternalSoundFX::kMaxSounds; ++handle) {
+    if (sound.sounds[handle]) continue;
+    sound.sounds[handle] = chunk;
+    Mix_VolumeChunk(chunk, Tessarix.Config.AudioSoundVol);
+    return handle;
+  }
+  ILogSystem.Msg(2, kMaxSounds, scInternalSoundFX::kMaxSounds);
+  Mix_FreeChunk(chunk);
+  return -1;
+}
+
+// Stores encoded music in the free entry of lowest index; its handle, or -1. On success
+// the entry owns the bytes; on failure they stay the caller's.
+int RegisterMusic(scInternalSoundFX& sound, Uint8* bytes, Uint32 length) {
+  int handle = 0;
+  while (handle < scInternalSoundFX::kMaxMusic && sound.music[handle].inUse) ++handle;
+  if (handle == scInternalSoundFX::kMaxMusic) {
+    ILogSystem.Msg(2, kMaxMusic, scInternalSoundFX::kMaxMusic);
+    return -1;
+  }
+  if (!bytes || length == 0 || length > static_cast<Uint32>(INT_MAX)) return -1;
+  SDL_RWops* reader = SDL_RWFromConstMem(bytes, static_cast<int>(length));
+  if (!reader) return -1;
+
+  MusicEntry& entry = sound.music[handle];
+  if (length >= kMarkLength && tsx::le::Get32(bytes) == kMagicOgg) {
+    // Ogg music is opened now and streams from the entry's bytes while it plays; data the
+    // Ogg player refuses make no entry.
+    Mix_Music* music = Mix_LoadMUS_RW(reader);
+    if (!music) {
+      SDL_FreeRW(reader);
+      return -1;
+    }
+    entry.kind = scInternalSoundFX::kStreamed;
+    entry.music = music;
+  } else {
+    entry.kind = scInternalSoundFX::kModule;
+    entry.music = nullptr;
+  }
+  entry.prepared = 0;
+  entry.reader = reader;
+  entry.bytes = bytes;
+  entry.length = length;
+  entry.inUse = 1;
+  return handle;
+}
+
+// Drops the decoded form of a module; its bytes stay for the next play.
+void UnprepareModule(MusicEntry& entry) {
+  if (entry.kind != scInternalSoundFX::kModule || !entry.prepared) return;
+  Mix_FreeMusic(entry.music);
+  entry.music = nullptr;
+  entry.prepared = 0;
+}
+
+// Makes a music entry playable: a module is decoded from its bytes, after every other
+// decoded module has been dropped.
+void PrepareMusic(scInternalSoundFX& sound, MusicEntry& entry) {
+  if (entry.kind != scInternalSoundFX::kModule) return;
+  for (MusicEntry& other : sound.music) {
+    if (&other != &entry && other.inUse) UnprepareModule(other);
+  }
+  if (entry.music) return;
+  SDL_RWseek(entry.reader, 0, RW_SEEK_SET);
+  entry.music = Mix_LoadMUS_RW(entry.reader);
+  entry.prepared = entry.music ? 1 : 0;
+}
+
+// Frees a music entry with its playable object, reader and bytes, and empties it.
+void ReleaseMusic(MusicEntry& entry) {
+  if (entry.music) Mix_FreeMusic(entry.music);
+  if (entry.reader) SDL_FreeRW(entry.reader);
+  std::free(entry.bytes);
+  entry = MusicEntry();
+}
+
+// The bytes SoundInfo and MusicInfo look at: a package block or a file, behind a reader.
+class InfoSource {
+ public:
+  enum Result { kReady, kNoPackage, kNotFound, kLoadFailed };
+
+  InfoSource() = default;
+  ~InfoSource() {
+    if (reader_) SDL_RWclose(reader_);
+  }
+  InfoSource(const InfoSource&) = delete;
+  InfoSource& operator=(const InfoSource&) = delete;
+
+  // Opens the block of that type and name in a package, or with no package the file `name`.
+  Result Open(const char* package, const char* type, const char* name) {
+    if (!name) return kLoadFailed;
+    if (!package) {
+      reader_ = SDL_RWFromFile(name, "rb");
+      if (!reader_) return kLoadFailed;
+      const int length = SDL_RWseek(reader_, 0, RW_SEEK_END);
+      SDL_RWseek(reader_, 0, RW_SEEK_SET);
+      size_ = length > 0 ? static_cast<Uint32>(length) : 0;
+      return kReady;
+    }
+    {
+      tsx::package::OpenPackage handle(OpenForReading(package));
+      if (!handle.Ok()) return kNoPackage;
+      if (!block_.Load(handle, type, name)) return kNotFound;
+    }
+    if (block_.Size() > static_cast<std::size_t>(INT_MAX)) return kLoadFailed;
+    size_ = static_cast<Uint32>(block_.Size());
+    reader_ = SDL_RWFromConstMem(block_.Data(), static_cast<int>(block_.Size()));
+    return reader_ ? kReady : kLoadFailed;
+  }
+
+  // Reads up to `length` bytes at an offset into `out` (the rest zeroed); the count read.
+  std::size_t ReadAt(int offset, Uint8* out, std::size_t length) {
+    std::memset(out, 0, length);
+    SDL_RWseek(reader_, offset, RW_SEEK_SET);
+    const int got = SDL_RWread(reader_, out, 1, static_cast<int>(length));
+    SDL_RWseek(reader_, 0, RW_SEEK_SET);
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+  }
+
+  SDL_RWops* Reader() const { return reader_; }
+  Uint32 Size() const { return size_; }
+
+ private:
+  tsx::package::LoadedBlock block_;
+  SDL_RWops* reader_ = nullptr;
+  Uint32 size_ = 0;
+};
+
+// Copies a format name into the report.
+void SetType(sAudioType* info, const char* type) {
+  std::memset(info->type, 0, sizeof info->type);
+  std::memcpy(info->type, type, std::min(std::strlen(type), sizeof info->type - 1));
+}
+
+// Decodes a whole sound by its first bytes to learn its channels, sample format and rate;
+// -1 for first bytes of no known format, 0 when the decoder fails, 1 when filled.
+int DecodeSoundFormat(SDL_RWops* reader, Uint32 magic, sAudioType* info) {
+  SDL_AudioSpec spec;
+  std::memset(&spec, 0, sizeof spec);
+  Uint8* samples = nullptr;
+  Uint32 length = 0;
+  if (magic == kMagicRiff || magic == kMagicWave) {
+    if (!SDL_LoadWAV_RW(reader, 0, &spec, &samples, &length)) return 0;
+    SDL_FreeWAV(samples);
+    SetType(info, "WAV");
+  } else {
+    const char* type = nullptr;
+    SDL_AudioSpec* decoded = nullptr;
+    if (magic == kMagicForm) {
+      type = "AIFF";
+      decoded = Mix_LoadAIFF_RW(reader, 0, &spec, &samples, &length);
+    } else if (magic == kMagicOgg) {
+      type = "OGG";
+      decoded = Mix_LoadOGG_RW(reader, 0, &spec, &samples, &length);
+    } else if (magic == kMagicCreative) {
+      type = "VOC";
+      decoded = Mix_LoadVOC_RW(reader, 0, &spec, &samples, &length);
+    } else {
+      return -1;
+    }
+    if (!decoded) return 0;
+    std::free(samples);
+    SetType(info, type);
+  }
+  info->channels = spec.channels;
+  info->format = spec.format;
+  info->freq = static_cast<Uint32>(spec.freq);
+  return 1;
+}
+
+// vorbisfile's reading callbacks over an SDL reader.
+size_t VorbisRead(void* buffer, size_t size, size_t count, void* source) {
+  if (size == 0 || count > static_cast<size_t>(INT_MAX)) return 0;
+  const int got = SDL_RWread(static_cast<SDL_RWops*>(source), buffer, static_cast<int>(size), static_cast<int>(count));
+  return got > 0 ? static_cast<size_t>(got) : 0;
+}
+int VorbisSeek(void* source, ogg_int64_t offset, int whence) {
+  if (offset < INT_MIN || offset > INT_MAX) return -1;
+  return SDL_RWseek(static_cast<SDL_RWops*>(source), static_cast<int>(offset), whence) < 0 ? -1 : 0;
+}
+long VorbisTell(void* source) { return SDL_RWtell(static_cast<SDL_RWops*>(source)); }
+
+// Reads the channels, nominal bit rate and sample rate of an Ogg Vorbis stream; false
+// when the Ogg player cannot open it.
+bool ReadOggMusicFormat(SDL_RWops* reader, sAudioType* info) {
+  const ov_callbacks callbacks = {VorbisRead, VorbisSeek, nullptr, VorbisTell};
+  OggVorbis_File stream;
+  if (ov_open_callbacks(reader, &stream, nullptr, 0, callbacks) != 0) return false;
+  const vorbis_info* vorbis = ov_info(&stream, -1);
+  if (vorbis) {
+    info->channels = static_cast<Uint8>(vorbis->channels);
+    info->format = static_cast<Uint16>(vorbis->bitrate_nominal / 1000);
+    info->freq = static_cast<Uint32>(vorbis->rate);
+    SetType(info, "OGG");
+  }
+  ov_clear(&stream);
+  return vorbis != nullptr;
+}
+
+// Names a module by its header: IT, XM, S3M, or MOD for anything else.
+void ReadModuleFormat(InfoSource& source, sAudioType* info) {
+  Uint8 head[kModuleHeadLength];
+  const std::size_t got = source.ReadAt(0, head, sizeof head);
+  Uint8 mark[kMarkLength];
+  const std::size_t markGot = source.ReadAt(kS3mMarkOffset, mark, sizeof mark);
+  if (StartsWith(head, got, kItMark, kMarkLength)) SetType(info, "IT");
+  else if (StartsWith(head, got, kXmMark, sizeof kXmMark - 1)) SetType(info, "XM");
+  else if (StartsWith(mark, markGot, kS3mMark, kMarkLength)) SetType(info, "S3M");
+  else SetType(info, "MOD");
+  info->channels = 0;
+  info->format = 0;
+  info->freq = 0;
+}
+
+// Adds a whole file to a package (created when missing) as a block of that type and
+// storage method; 1 when the manager stored it, else 0. `notFound` is logged (level 2)
+// with the file, block and package names when the file cannot be opened.
+unsigned char ImportFile(const char* package, const char* name, const char* file, const char* type, Uint8 method,
+                         const char* notFound) {
+  tsx::package::OpenPackage handle(tsx::package::OpenOrCreate(package));
+  if (!handle.Ok() || !name) return 0;
+  FileBytes source = ReadWholeFile(file);
+  if (source.result == FileBytes::kMissing) {
+    ILogSystem.Msg(2, notFound, Shown(file), name, package);
+    return 0;
+  }
+  if (source.result != FileBytes::kRead) return 0;
+  DPF_BlockData block;
+  std::memset(&block, 0, sizeof block);
+  int added = 0;
+  if (std::strlen(name) < sizeof block.name) {
+    std::strcpy(block.name, name);
+    std::strcpy(block.type, type);
+    block.storedmethod = method;
+    block.size = source.length;
+    block.data = reinterpret_cast<char*>(source.bytes);
+    added = IStuffDPF->AddData(handle, &block);
+  }
+  std::free(source.bytes);
+  return added != 0 ? 1 : 0;
+}
+
+// True when a block name can be used as the name of a file in the working directory:
+// not empty, no directory part, no parent reference.
+bool IsPlainFileName(const char* name) {
+  return name && *name && !std::strchr(name, '/') && !std::strchr(name, '\\') && !std::strstr(name, "..");
+}
+
+// Writes bytes to a file, created or truncated; true when every byte was written.
+bool WriteWholeFile(const char* path, const Uint8* bytes, std::size_t length) {
+  const int descriptor = tsx::platform::CreateReadWrite(path);
+  if (descriptor < 0) return false;
+  const bool written = tsx::platform::WriteAt(descriptor, 0, bytes, length);
+  return tsx::platform::CloseFile(descriptor) == 0 && written;
+}
+
+}  // namespace
 
 // ---- Public interface ----------------------------------------------------
 
-// Creates the interface.
-Tessarix_ISoundFX::Tessarix_ISoundFX() : IInternal(new scInternalSoundFX) {
+// Creates the interface with both tables empty and the device closed.
+Tessarix_ISoundFX::Tessarix_ISoundFX() : IsSound(0), IInternal(new scInternalSoundFX) {
   ILogSystem.Msg(5, " \xB7 [ISoundFX] %s\n", tsx::text::kInterfaceCreated);
 }
 
-// Frees the interface.
+// Frees every sound and music left loaded, closes the device and says what was left.
 Tessarix_ISoundFX::~Tessarix_ISoundFX() {
+  int leftMusic = 0;
+  for (MusicEntry& entry : IInternal->music) {
+    if (!entry.inUse) continue;
+    ReleaseMusic(entry);
+    ++leftMusic;
+  }
+  int leftSounds = 0;
+  for (Mix_Chunk*& chunk : IInternal->sounds) {
+    if (!chunk) continue;
+    Mix_FreeChunk(chunk);
+    chunk = nullptr;
+    ++leftSounds;
+  }
+  Quit();
+  if (leftSounds) ILogSystem.Msg(0, kLeftSounds, leftSounds);
+  if (leftMusic) ILogSystem.Msg(0, kLeftMusic, leftMusic);
   delete IInternal;
   IInternal = nullptr;
   ILogSystem.Msg(5, " \xB7 [ISoundFX] %s\n", tsx::text::kInterfaceDeleted);
 }
+
+// Leaves the audio off.
+void Tessarix_ISoundFX::NoInit() { IsSound = 0; }
+
+// Opens the device from the engine configuration; 1 on success, 0 when audio is disabled
+// there or the device cannot be opened.
+unsigned char Tessarix_ISoundFX::Init() {
+  const Tessarix_Main::sConfig& config = Tessarix.Config;
+  if (!config.AudioEnable) return 0;
+  if (!Init(config.AudioFreq, static_cast<unsigned short>(config.AudioFormat), config.AudioMode, config.AudioBuffer))
+    return 0;
+  Mix_VolumeMusic(config.AudioMusicVol);
+  return 1;
+}
+
+// Opens the device with those values (closing it first when open); 1 on success, else 0.
+unsigned char Tessarix_ISoundFX::Init(int frequency, unsigned short format, int channels, int bufferSamples) {
+  Quit();
+  if (Mix_OpenAudio(frequency, format, channels, bufferSamples) < 0) return 0;
+  IsSound = 1;
+  return 1;
+}
+
+// Closes the device; loaded sounds and music stay for the next Init. Decoded modules are
+// dropped first: their samples live in the module player, which closes with the device.
+void Tessarix_ISoundFX::Quit() {
+  if (!IsSound) return;
+  for (MusicEntry& entry : IInternal->music) {
+    if (entry.inUse) UnprepareModule(entry);
+  }
+  Mix_CloseAudio();
+  IsSound = 0;
+}
+
+// 1 while the device is open through this interface.
+int Tessarix_ISoundFX::Initialized() { return IsSound; }
+
+// The opened device's rate, sample format and channels.
+void Tessarix_ISoundFX::QuerySpec(int* frequency, unsigned short* format, int* channels) {
+  Mix_QuerySpec(frequency, format, channels);
+}
+
+// Sets the number of mixing channels.
+void Tessarix_ISoundFX::AllocateChannels(int count) {
+  if (IsSound) Mix_AllocateChannels(count);
+}
+
+// Loads a WAV, AIFF, VOC or Ogg file as a sound; its handle or -1.
+int Tessarix_ISoundFX::SoundLoad(const char* file) {
+  if (!IsSound) return -1;
+  SDL_RWops* reader = file ? SDL_RWFromFile(file, "rb") : nullptr;
+  Mix_Chunk* chunk = reader ? Mix_LoadWAV_RW(reader, 1) : nullptr;
+  if (!chunk) {
+    ILogSystem.Msg(2, kSoundFileNotFound, Shown(file));
+    return -1;
+  }
+  return RegisterSound(*IInternal, chunk);
+}
+
+// Loads the "SND" block of that name out of a package as a sound; its handle or -1.
+int Tessarix_ISoundFX::SoundLoad(const char* package, const char* name) {
+  if (!IsSound) return -1;
+  tsx::package::LoadedBlock block;
+  {
+    tsx::package::OpenPackage handle(OpenForReading(package));
+    if (!handle.Ok() || !name) return -1;
+    if (!block.Load(handle, kSoundBlockType, name)) {
+      ILogSystem.Msg(2, kSoundBlockNotFound, name, package);
+      return -1;
+    }
+  }
+  SDL_RWops* reader = block.Size() <= static_cast<std::size_t>(INT_MAX)
+                          ? SDL_RWFromConstMem(block.Data(), static_cast<int>(block.Size()))
+                          : nullptr;
+  if (!reader) {
+    ILogSystem.Msg(2, kSoundReaderFailed, package, name, SDL_GetError());
+    return -1;
+  }
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(reader, 1);
+  if (!chunk) {
+    ILogSystem.Msg(2, kSoundBlockUnknown, name, package);
+    return -1;
+  }
+  return RegisterSound(*IInternal, chunk);
+}
+
+// Loads a music file (Ogg Vorbis or a module) whole; its handle or -1.
+int Tessarix_ISoundFX::MusicLoad(const char* file) {
+  if (!IsSound) return -1;
+  FileBytes source = ReadWholeFile(file);
+  if (source.result == FileBytes::kMissing) {
+    ILogSystem.Msg(2, kMusicFileNotFound, Shown(file));
+    return -1;
+  }
+  const int handle = RegisterMusic(*IInternal, source.bytes, source.length);
+  if (handle < 0) {
+    std::free(source.bytes);
+    ILogSystem.Msg(2, kMusicFileUnknown, file, SDL_GetError());
+  }
+  return handle;
+}
+
+// Loads the "MUS" block of that name out of a package as music; its handle or -1.
+int Tessarix_ISoundFX::MusicLoad(const char* package, const char* name) {
+  if (!IsSound) return -1;
+  Uint8* bytes = nullptr;
+  Uint32 length = 0;
+  {
+    tsx::package::OpenPackage handle(OpenForReading(package));
+    if (!handle.Ok() || !name) return -1;
+    if (!TakeBlock(handle, kMusicBlockType, name, &bytes, &length)) {
+      ILogSystem.Msg(2, kMusicBlockNotFound, package, name);
+      return -1;
+    }
+  }
+  const int music = RegisterMusic(*IInternal, bytes, length);
+  if (music < 0) {
+    std::free(bytes);
+    ILogSystem.Msg(2, kMusicBlockUnknown, package, name, SDL_GetError());
+  }
+  return music;
+}
+
+// Frees a sound; out-of-range handles and free entries are ignored.
+void Tessarix_ISoundFX::SoundFree(int sound) {
+  Mix_Chunk* chunk = SoundAt(*IInternal, sound);
+  if (!chunk) return;
+  Mix_FreeChunk(chunk);
+  IInternal->sounds[sound] = nullptr;
+}
+
+// Frees a music piece with its bytes; out-of-range handles and free entries are ignored.
+void Tessarix_ISoundFX::MusicFree(int music) {
+  if (MusicEntry* entry = MusicAt(*IInternal, music)) ReleaseMusic(*entry);
+}
+
+// Reports the format of a sound block (or, with no package, a sound file); 1 when filled.
+unsigned char Tessarix_ISoundFX::SoundInfo(const char* package, const char* name, sAudioType* info) {
+  if (!info) return 0;
+  InfoSource source;
+  switch (source.Open(package, kSoundBlockType, name)) {
+    case InfoSource::kReady: break;
+    case InfoSource::kNotFound:
+      ILogSystem.Msg(2, kSoundInfoNotFound, Shown(name), Shown(package), AddressForLog(info));
+      return 0;
+    case InfoSource::kLoadFailed:
+      ILogSystem.Msg(2, kSoundInfoLoadFailed, Shown(name), Shown(package), AddressForLog(info));
+      return 0;
+    default: return 0;
+  }
+  info->size = source.Size();
+  Uint8 head[kMarkLength];
+  source.ReadAt(0, head, sizeof head);
+  const int decoded = DecodeSoundFormat(source.Reader(), tsx::le::Get32(head), info);
+  if (decoded < 0) ILogSystem.Msg(2, kSoundInfoUnknown, Shown(name), Shown(package), AddressForLog(info));
+  return decoded > 0 ? 1 : 0;
+}
+
+// Reports the format of a music block (or, with no package, a music file); 1 when filled.
+unsigned char Tessarix_ISoundFX::MusicInfo(const char* package, const char* name, sAudioType* info) {
+  if (!info) return 0;
+  InfoSource source;
+  switch (source.Open(package, kMusicBlockType, name)) {
+    case InfoSource::kReady: break;
+    case InfoSource::kNotFound:
+      ILogSystem.Msg(2, kMusicInfoNotFound, Shown(name), Shown(package), AddressForLog(info));
+      return 0;
+    case InfoSource::kLoadFailed:
+      ILogSystem.Msg(2, kMusicInfoLoadFailed, Shown(name), Shown(package), AddressForLog(info));
+      return 0;
+    default: return 0;
+  }
+  info->size = source.Size();
+  Uint8 head[kMarkLength];
+  source.ReadAt(0, head, sizeof head);
+  if (tsx::le::Get32(head) == kMagicOgg) return ReadOggMusicFormat(source.Reader(), info) ? 1 : 0;
+  ReadModuleFormat(source, info);
+  return 1;
+}
+
+// Stores a sound file in a package as a scrambled "SND" block; 1 when stored.
+unsigned char Tessarix_ISoundFX::SoundImport(const char* package, const char* name, const char* file) {
+  return ImportFile(package, name, file, kSoundBlockType, TSX_DPF_METHOD_SCRAMBLED, kSoundImportNotFound);
+}
+
+// Stores a music file in a package as a "MUS" block, compressed for Ogg files (names
+// ending in g), scrambled for modules; 1 when stored.
+unsigned char Tessarix_ISoundFX::MusicImport(const char* package, const char* name, const char* file) {
+  const std::size_t length = file ? std::strlen(file) : 0;
+  const bool ogg = length > 0 && (file[length - 1] == 'g' || file[length - 1] == 'G');
+  return ImportFile(package, name, file, kMusicBlockType, ogg ? TSX_DPF_METHOD_UCL : TSX_DPF_METHOD_SCRAMBLED,
+                    kMusicImportNotFound);
+}
+
+// Writes a sound or music block out of a package to a file: the output name, or the block
+// name with the reported type as extension; 1 when written.
+unsigned char Tessarix_ISoundFX::Export(const char* package, const char* name, char music, const char* output) {
+  if (!IsSound || !name) return 0;
+  if (!output && !IsPlainFileName(name)) {
+    ILogSystem.Msg(2, kExportUnsafeName, name, Shown(package), music, kShownNull);
+    return 0;
+  }
+  tsx::package::LoadedBlock block;
+  {
+    tsx::package::OpenPackage handle(OpenForReading(package));
+    if (!handle.Ok()) return 0;
+    if (!block.Load(handle, music ? kMusicBlockType : kSoundBlockType, name)) {
+      ILogSystem.Msg(2, kExportNotFound, name, package, music, Shown(output));
+      return 0;
+    }
+  }
+  char derived[TSX_DPF_NAME_SIZE + sizeof(sAudioType::type) + 1];
+  if (!output) {
+    sAudioType info;
+    std::memset(&info, 0, sizeof info);
+    const unsigned char known = music ? MusicInfo(package, name, &info) : SoundInfo(package, name, &info);
+    std::snprintf(derived, sizeof derived, "%s.%s", name, known ? info.type : "");
+    output = derived;
+  }
+  if (!WriteWholeFile(output, block.Data(), block.Size())) {
+    ILogSystem.Msg(2, kExportWriteFailed, name, package, music, output);
+    return 0;
+  }
+  return 1;
+}
+
+// Plays a sound on a channel (-1: the first free one), loops + 1 times (-1: for ever).
+void Tessarix_ISoundFX::SoundPlay(int channel, int sound, int loops) {
+  Mix_Chunk* chunk = SoundAt(*IInternal, sound);
+  if (IsSound && chunk && ChannelInRange(channel)) Mix_PlayChannelTimed(channel, chunk, loops, -1);
+}
+
+// Plays a sound fading in over that many milliseconds; the channel used, or -1.
+int Tessarix_ISoundFX::ChannelFadeIn(int channel, int sound, int loops, int milliseconds) {
+  Mix_Chunk* chunk = SoundAt(*IInternal, sound);
+  if (!IsSound || !chunk || !ChannelInRange(channel)) return -1;
+  return Mix_FadeInChannelTimed(channel, chunk, loops, milliseconds, -1);
+}
+
+// Stops a channel (-1: all).
+void Tessarix_ISoundFX::ChannelStop(int channel) {
+  if (IsSound && ChannelInRange(channel)) Mix_HaltChannel(channel);
+}
+
+// Pauses a channel (-1: all).
+void Tessarix_ISoundFX::ChannelPause(int channel) {
+  if (IsSound && ChannelInRange(channel)) Mix_Pause(channel);
+}
+
+// Resumes a paused channel (-1: all).
+void Tessarix_ISoundFX::ChannelResume(int channel) {
+  if (IsSound && ChannelInRange(channel)) Mix_Resume(channel);
+}
+
+// 1 when the channel is paused (-1: how many are).
+int Tessarix_ISoundFX::ChannelIsPaused(int channel) {
+  return IsSound && ChannelInRange(channel) ? Mix_Paused(channel) : 0;
+}
+
+// Fades a channel out over that many milliseconds (-1: all); how many channels fade.
+int Tessarix_ISoundFX::ChannelFadeOut(int channel, int milliseconds) {
+  return IsSound && ChannelInRange(channel) ? Mix_FadeOutChannel(channel, milliseconds) : 0;
+}
+
+// Sets a channel's volume, 0 to 128 (-1: every channel).
+void Tessarix_ISoundFX::ChannelVolume(int channel, int volume) {
+  if (IsSound && ChannelInRange(channel)) Mix_Volume(channel, volume);
+}
+
+// Sets a sound's own volume, 0 to 128.
+void Tessarix_ISoundFX::SoundVolume(int sound, int volume) {
+  if (Mix_Chunk* chunk = SoundAt(*IInternal, sound)) Mix_VolumeChunk(chunk, volume);
+}
+
+// 1 when the channel plays (-1: how many do).
+int Tessarix_ISoundFX::IsPlaying(int channel) {
+  return IsSound && ChannelInRange(channel) ? Mix_Playing(channel) : 0;
+}
+
+// Plays a music piece loops times (-1: for ever); 0 on success, -1 on failure.
+int Tessarix_ISoundFX::MusicPlay(int music, int loops) {
+  MusicEntry* entry = MusicAt(*IInternal, music);
+  if (!IsSound || !entry) return -1;
+  PrepareMusic(*IInternal, *entry);
+  return Mix_PlayMusic(entry->music, loops);
+}
+
+// Plays a music piece fading in over that many milliseconds; 0 on success, -1 on failure.
+int Tessarix_ISoundFX::MusicFadeIn(int music, int loops, int milliseconds) {
+  MusicEntry* entry = MusicAt(*IInternal, music);
+  if (!IsSound || !entry) return -1;
+  PrepareMusic(*IInternal, *entry);
+  return Mix_FadeInMusic(entry->music, loops, milliseconds);
+}
+
+// Stops the music.
+void Tessarix_ISoundFX::MusicStop() {
+  if (IsSound) Mix_HaltMusic();
+}
+
+// Pauses the music.
+void Tessarix_ISoundFX::MusicPause() {
+  if (IsSound) Mix_PauseMusic();
+}
+
+// Resumes paused music.
+void Tessarix_ISoundFX::MusicResume() {
+  if (IsSound) Mix_ResumeMusic();
+}
+
+// Starts the music over from its beginning.
+void Tessarix_ISoundFX::MusicRewind() {
+  if (IsSound) Mix_RewindMusic();
+}
+
+// 1 when the music is paused.
+int Tessarix_ISoundFX::MusicIsPaused() { return IsSound ? Mix_PausedMusic() : 0; }
+
+// Fades the music out over that many milliseconds; 1 when a fade started.
+int Tessarix_ISoundFX::MusicFadeOut(int milliseconds) { return IsSound ? Mix_FadeOutMusic(milliseconds) : 0; }
+
+// Sets the music volume, 0 to 128.
+void Tessarix_ISoundFX::MusicVolume(int volume) {
+  if (IsSound) Mix_VolumeMusic(volume);
+}
+
+// 1 while music plays.
+int Tessarix_ISoundFX::IsPlaying() { return IsSound ? Mix_PlayingMusic() : 0; }

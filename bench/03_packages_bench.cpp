@@ -17,6 +17,7 @@
 #include <ucl/ucl.h>
 
 #include "internal/dpf.h"
+#include "internal/little_endian.h"
 #include "platform/platform.h"
 #include "tessarix.h"
 
@@ -101,8 +102,8 @@ const std::vector<StoredBlock>& StoredBlocks() {
     for (long long from = tsx::dpf::kBlockAreaStart;;) {
       const tsx::dpf::ScanStep step = tsx::dpf::ScanForBlock(descriptor, from);
       if (step.status != tsx::dpf::ScanStatus::kFound) break;
-      const std::uint32_t packed = tsx::dpf::ReadLe32(step.header + 48);
-      found.push_back({step.dataOffset, tsx::dpf::ReadLe32(step.header + 44), packed});
+      const std::uint32_t packed = tsx::le::Get32(step.header + 48);
+      found.push_back({step.dataOffset, tsx::le::Get32(step.header + 44), packed});
       from = step.dataOffset + packed;
     }
     tsx::platform::CloseFile(descriptor);

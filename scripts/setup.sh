@@ -6,6 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config clang
   libsdl1.2-dev libsdl-mixer1.2-dev libsmpeg-dev libsdl-net1.2-dev libucl-dev libtinyxml-dev
+  libvorbis-dev
   libsdl-ttf2.0-dev fonts-dejavu-core
   libgtest-dev libbenchmark-dev zlib1g-dev
 )

@@ -9,6 +9,7 @@
 
 #include "internal/checksum.h"
 #include "internal/dpf.h"
+#include "internal/little_endian.h"
 #include "platform/platform.h"
 #include "tsx_test.h"
 
@@ -90,8 +91,8 @@ TEST(PackageCipher, GroupHalvesAreReadLittleEndian) {
   cipher.Encrypt(group, sizeof group);
   std::uint32_t left = 0x04030201u, right = 0x08070605u;
   cipher.EncryptHalves(left, right);
-  EXPECT_EQ(tsx::dpf::ReadLe32(group), left);
-  EXPECT_EQ(tsx::dpf::ReadLe32(group + 4), right);
+  EXPECT_EQ(tsx::le::Get32(group), left);
+  EXPECT_EQ(tsx::le::Get32(group + 4), right);
 }
 
 TEST(PackageCipher, PackageKeyRoundTripsAHeaderRecord) {

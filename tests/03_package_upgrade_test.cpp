@@ -117,3 +117,22 @@ TEST_F(UpgradeTest, ADamagedVersion3PackageIsLeftAsItWas) {
     EXPECT_FALSE(tsx::platform::FileExists("tmp.dpf"));
   }
 }
+
+TEST_F(UpgradeTest, AnOldFileAlreadyKeptUnderTheV3NameIsNeverReplaced) {
+  const std::string earlier = "the original of an earlier conversion";
+  WriteFile("_v3.dpf", earlier);
+  WriteFile("_v3_2.dpf", earlier + " (second)");
+  std::remove("_v3_3.dpf");
+  const std::string legacy = V3Package(Blocks());
+  WriteFile("legacy", legacy);
+
+  const int handle = IStuffDPF->Open("legacy");
+  ASSERT_GT(handle, 0);
+  EXPECT_EQ(LoadBlockBytes(handle, "MUS", "tune"), "do re mi!");
+  IStuffDPF->Close(handle);
+  EXPECT_EQ(ReadFile("_v3.dpf"), earlier);
+  EXPECT_EQ(ReadFile("_v3_2.dpf"), earlier + " (second)");
+  EXPECT_EQ(ReadFile("_v3_3.dpf"), legacy);
+  EXPECT_TRUE(LogContains("   - Original DPF v3.0 was renamed to _v3_3.dpf\n\n"));
+  for (const char* path : {"_v3.dpf", "_v3_2.dpf", "_v3_3.dpf"}) std::remove(path);
+}

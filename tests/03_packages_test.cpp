@@ -6,15 +6,18 @@
 #include <string>
 #include <vector>
 
-#include <csignal>
-
-#include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 #include "dpf_files.h"
+#include "package_faults.h"
 #include "platform/platform.h"
 #include "tsx_test.h"
 
+using tsx::test::FailingPackageFlush;
+using tsx::test::FileSizeLimit;
 using tsx::test::LogContains;
 using tsx::test::ReadFile;
 using tsx::test::WriteFile;
@@ -43,24 +46,6 @@ class PackageTest : public tsx::test::EngineTest {
       EXPECT_GT(packed, 0) << name;
     }
   }
-
-
-};
-
-// Caps the size of every file this process writes while it lives (writes beyond fail).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit limited = saved_;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
- private:
-  rlimit saved_{};
 };
 
 // Data that compresses but is not trivial.
@@ -676,4 +661,351 @@ TEST_F(PackageTest, AHighlyCompressedLargeBlockLoadsWhole) {
   EXPECT_LT(static_cast<std::size_t>(packed) * 16 + 64 * 1024, large.size());  // beyond the first try
   EXPECT_EQ(LoadBlockBytes(handle, "BIN", "large"), large);
   IStuffDPF->Close(handle);
+}
+
+TEST_F(PackageTest, AChangeWhoseFlushFailsLeavesThePackageAsItWas) {
+  const int handle = CreatePackage("flush.dpf");
+  Add(handle, "kept", "T", 0, Pattern(3000, 31));
+  Add(handle, "other", "T", 1, "other block");
+  const std::string before = ReadFile("flush.dpf");
+  struct Case {
+    const char* label;
+    int (*change)(int handle);
+  };
+  const Case cases[] = {
+      {"add", [](int h) {
+         std::string data = "a block that never makes it";
+         DPF_BlockData record = Block("late", "T", TSX_DPF_METHOD_STORED, data);
+         return IStuffDPF->AddData(h, &record);
+       }},
+      {"delete", [](int h) {
+         DPF_BlockData record = Named("other", "T");
+         return IStuffDPF->Delete(h, &record);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    {
+      FailingPackageFlush failing;
+      EXPECT_EQ(c.change(handle), 0);
+      EXPECT_GT(FailingPackageFlush::Refused(), 0);
+    }
+    EXPECT_EQ(ReadFile("flush.dpf"), before);
+    EXPECT_EQ(LoadBlockBytes(handle, "T", "other"), "other block");
+  }
+  IStuffDPF->Close(handle);
+  const int reopened = IStuffDPF->Open("./flush.dpf");  // checked again under a new path
+  ASSERT_GT(reopened, 0);
+  EXPECT_EQ(LoadBlockBytes(reopened, "T", "kept"), Pattern(3000, 31));
+  EXPECT_EQ(IStuffDPF->GetNumBlock(reopened), 2);
+  IStuffDPF->Close(reopened);
+}
+
+TEST_F(PackageTest, AWriteFailureHalfWayLeavesEveryFileAsItWas) {
+  const int handle = CreatePackage("halfway.dpf");
+  Add(handle, "first", "T", 1, Pattern(4000, 3));
+  Add(handle, "victim", "T", 1, Pattern(4000, 5));
+  Add(handle, "last", "T", 1, Pattern(4000, 7));
+  IStuffDPF->Close(handle);
+  const std::string plain = ReadFile("halfway.dpf");
+  const std::size_t victimHeader = plain.find("victim");
+  ASSERT_NE(victimHeader, std::string::npos);
+  ASSERT_EQ(IStuffDPF->Protect("halfway.dpf", "password", 8), 1);
+  IStuffDPF->SetPassword("password", 8);
+  WriteFile("deleted.dpf", plain);
+  const int withDeleted = IStuffDPF->Open("deleted.dpf");
+  DPF_BlockData record = Named("first", "T");
+  ASSERT_EQ(IStuffDPF->Delete(withDeleted, &record), 1);
+  IStuffDPF->Close(withDeleted);
+  WriteFile("legacy.pack", V3Package({{"level", "FILE", 1, 6000, Pattern(6000, 9)}}));
+  std::remove("legacy_v3.dpf");
+
+  struct Case {
+    const char* label;
+    const char* package;
+    rlim_t limit;  // writes stop here
+    int (*run)();
+    std::vector<const char*> leftovers;  // files that must not be there afterwards
+  };
+  const Case cases[] = {
+      {"delete, cut inside the block header", "halfway.dpf", victimHeader + 10,
+       [] {
+         const int h = IStuffDPF->Open("halfway.dpf");
+         DPF_BlockData victim = Named("victim", "T");
+         const int result = IStuffDPF->Delete(h, &victim);
+         IStuffDPF->Close(h);
+         return result;
+       },
+       {}},
+      {"add, cut inside the data", "halfway.dpf", plain.size() + 1000,
+       [] {
+         const int h = IStuffDPF->Open("halfway.dpf");
+         std::string data = Pattern(5000, 11);
+         DPF_BlockData added = Block("added", "T", TSX_DPF_METHOD_STORED, data);
+         const int result = IStuffDPF->AddData(h, &added);
+         IStuffDPF->Close(h);
+         return result;
+       },
+       {}},
+      {"compact", "deleted.dpf", 5000, [] { return IStuffDPF->Compact("deleted.dpf"); }, {"dpf.tmp"}},
+      {"unprotect", "halfway_secure.dpf", 5000,
+       [] { return IStuffDPF->UnProtect("halfway_secure.dpf", "password", 8); }, {"halfway_secure_unsecure.dpf"}},
+      {"protect", "halfway.dpf", 5000,
+       [] {
+         std::remove("halfway_secure.dpf");
+         return IStuffDPF->Protect("halfway.dpf", "password", 8);
+       },
+       {"halfway_secure.dpf"}},
+      {"version 3 conversion", "legacy.pack", 3000, [] { return IStuffDPF->Open("legacy.pack"); },
+       {"tmp.dpf", "legacy_v3.dpf"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string before = ReadFile(c.package);
+    ASSERT_FALSE(before.empty());
+    int result = -1;
+    {
+      FileSizeLimit limit(c.limit);
+      result = c.run();
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadFile(c.package), before);
+    for (const char* leftover : c.leftovers) EXPECT_FALSE(tsx::platform::FileExists(leftover)) << leftover;
+  }
+}
+
+TEST_F(PackageTest, NothingWrittenThroughAnotherHandleIsLostToCompact) {
+  struct Order {
+    const char* label;
+    bool firstDeletes;  // the handle opened first deletes, the other adds; or the other way round
+  };
+  for (const Order order : {Order{"first deletes", true}, Order{"second deletes", false}}) {
+    SCOPED_TRACE(order.label);
+    const int first = CreatePackage("twice.dpf");
+    const int second = IStuffDPF->Open("twice.dpf");
+    ASSERT_GT(second, 0);
+    Add(first, "old", "T", 1, "old block");
+    Add(first, "kept", "T", 1, "kept block");
+    DPF_BlockData record = Named("old", "T");
+    ASSERT_EQ(IStuffDPF->Delete(order.firstDeletes ? first : second, &record), 1);
+
+    EXPECT_EQ(IStuffDPF->Compact("twice.dpf"), 0);
+    EXPECT_TRUE(LogContains(" \xB7 [IStuffDPF->Compact('twice.dpf')] Error: the given DPF is open through another handle.\n"));
+    EXPECT_FALSE(tsx::platform::FileExists("dpf.tmp"));
+    Add(order.firstDeletes ? second : first, "new", "T", 1, "new block");
+    IStuffDPF->Close(first);
+    IStuffDPF->Close(second);
+
+    EXPECT_EQ(IStuffDPF->Compact("twice.dpf"), 1);  // nobody else has it open now
+    const int reopened = IStuffDPF->Open("twice.dpf");
+    EXPECT_EQ(LoadBlockBytes(reopened, "T", "new"), "new block");
+    EXPECT_EQ(LoadBlockBytes(reopened, "T", "kept"), "kept block");
+    EXPECT_EQ(IStuffDPF->GetNumBlock(reopened), 2);
+    IStuffDPF->Close(reopened);
+  }
+}
+
+TEST_F(PackageTest, CopiesNeverOverwriteAPackageOpenThroughAHandle) {
+  const int source = CreatePackage("source.dpf");
+  Add(source, "a", "T", 1, "aaaa");
+  IStuffDPF->Close(source);
+  const int held = CreatePackage("source_secure.dpf");
+  Add(held, "mine", "T", 1, "written through the held handle");
+  const std::string heldBytes = ReadFile("source_secure.dpf");
+
+  EXPECT_EQ(IStuffDPF->Protect("source.dpf", "password", 8), 0);
+  EXPECT_TRUE(LogContains(" \xB7 [IStuffDPF->Protect('source.dpf')] Error: 'source_secure.dpf' is open through a handle.\n"));
+  EXPECT_EQ(ReadFile("source_secure.dpf"), heldBytes);
+  Add(held, "more", "T", 1, "more");
+  EXPECT_EQ(LoadBlockBytes(held, "T", "mine"), "written through the held handle");
+  IStuffDPF->Close(held);
+  EXPECT_EQ(IStuffDPF->Protect("source.dpf", "password", 8), 1);
+}
+
+TEST_F(PackageTest, APackageRemovedOrCutWhileOpenGivesFailures) {
+  const int handle = CreatePackage("vanishing.dpf");
+  Add(handle, "a", "T", 1, Pattern(3000, 3));
+  Add(handle, "b", "T", 0, Pattern(3000, 5));
+  IStuffDPF->Close(handle);
+  const std::string whole = ReadFile("vanishing.dpf");
+  const std::size_t bHeader = whole.find(std::string("b") + std::string(31, '\0'));
+  ASSERT_NE(bHeader, std::string::npos);
+
+  // Removed: nothing more can be written to it, since it would be lost.
+  const int removed = IStuffDPF->Open("vanishing.dpf");
+  EXPECT_EQ(LoadBlockBytes(removed, "T", "a"), Pattern(3000, 3));
+  ASSERT_EQ(std::remove("vanishing.dpf"), 0);
+  std::string data = "late";
+  DPF_BlockData record = Block("late", "T", TSX_DPF_METHOD_STORED, data);
+  EXPECT_EQ(IStuffDPF->AddData(removed, &record), 0);
+  EXPECT_TRUE(LogContains(",'late')] Error: it was not possible to access to the DPF.\n"));
+  record = Named("a", "T");
+  EXPECT_EQ(IStuffDPF->Delete(removed, &record), 0);
+  EXPECT_TRUE(LogContains(" \xB7 [IStuffDPF->Delete(" + std::to_string(removed) +
+                          ")] Error: it was not possible to access to the DPF.\n"));
+  IStuffDPF->Close(removed);
+  EXPECT_FALSE(tsx::platform::FileExists("vanishing.dpf"));
+
+  // Cut short: what is gone does not load, and nothing reads past the end.
+  for (std::size_t length : {std::size_t{0}, std::size_t{300}, std::size_t{520}, bHeader + 20, bHeader + 200}) {
+    SCOPED_TRACE(length);
+    WriteFile("vanishing.dpf", whole);
+    const int cut = IStuffDPF->Open("vanishing.dpf");
+    ASSERT_GT(cut, 0);
+    EXPECT_EQ(LoadBlockBytes(cut, "T", "a"), Pattern(3000, 3));  // builds the index
+    ASSERT_EQ(truncate("vanishing.dpf", static_cast<off_t>(length)), 0);
+    EXPECT_EQ(LoadBlockBytes(cut, "T", "b"), "");
+    record = Named("b", "T");
+    EXPECT_EQ(IStuffDPF->Search(cut, &record) == 1, length >= bHeader + 64);
+    EXPECT_LE(IStuffDPF->GetNumBlock(cut), 2);
+    std::string more = "more";
+    record = Block("more", "T", TSX_DPF_METHOD_STORED, more);
+    IStuffDPF->AddData(cut, &record);  // may append or refuse; must not crash
+    EXPECT_GE(IStuffDPF->GetFragment(cut), 0);
+    IStuffDPF->Close(cut);
+  }
+}
+
+TEST_F(PackageTest, TheIndexNoticesARewriteThatKeepsLengthAndModificationTime) {
+  const int other = CreatePackage("rewrite-other.dpf");
+  Add(other, "c", "T", 1, "other c");
+  Add(other, "b", "T", 1, "other b");
+  IStuffDPF->Close(other);
+  const int handle = CreatePackage("rewrite.dpf");
+  Add(handle, "a", "T", 1, "first a");
+  Add(handle, "b", "T", 1, "first b");
+  EXPECT_EQ(LoadBlockBytes(handle, "T", "a"), "first a");  // the index now shows the file
+
+  struct stat before {};
+  ASSERT_EQ(stat("rewrite.dpf", &before), 0);
+  // Let the coarse file clock move on, so the rewrite gets a change time of its own.
+  for (timespec now{};; usleep(500)) {
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (now.tv_sec > before.st_ctim.tv_sec ||
+        (now.tv_sec == before.st_ctim.tv_sec && now.tv_nsec > before.st_ctim.tv_nsec))
+      break;
+  }
+  const std::string replacement = ReadFile("rewrite-other.dpf");
+  ASSERT_EQ(replacement.size(), static_cast<std::size_t>(before.st_size));
+  WriteFile("rewrite.dpf", replacement);  // same file, same length
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, "rewrite.dpf", times, 0), 0);  // as cp -p or touch -r would
+
+  EXPECT_EQ(LoadBlockBytes(handle, "T", "c"), "other c");
+  DPF_BlockData record = Named("a", "T");
+  EXPECT_EQ(IStuffDPF->Search(handle, &record), 0);
+  IStuffDPF->Close(handle);
+}
+
+namespace {
+
+// What the plain scan answers for a search: the walk from the first block to the first
+// block of that name and type (1), the end (0) or damage (2), and the next step after it.
+struct ScanAnswer {
+  int result;
+  DPF_BlockData found;
+  int nextResult;
+  std::string nextName;
+};
+
+// Searches by walking FindFirst/FindNext, then takes one more step.
+ScanAnswer AnswerByWalking(int handle, const char* name, const char* type) {
+  ScanAnswer answer{};
+  int result = IStuffDPF->FindFirst(handle, &answer.found);
+  while (result == 1 && !(std::strcmp(answer.found.name, name) == 0 && std::strcmp(answer.found.type, type) == 0))
+    result = IStuffDPF->FindNext(handle, &answer.found);
+  answer.result = result;
+  DPF_BlockData next{};
+  answer.nextResult = IStuffDPF->FindNext(handle, &next);
+  answer.nextName = answer.nextResult == 1 ? next.name : "";
+  return answer;
+}
+
+// Searches the way callers do (Search, served by the index where it can), then one more step.
+ScanAnswer AnswerBySearch(int handle, const char* name, const char* type) {
+  ScanAnswer answer{};
+  answer.found = Named(name, type);
+  answer.result = IStuffDPF->Search(handle, &answer.found);
+  DPF_BlockData next{};
+  answer.nextResult = IStuffDPF->FindNext(handle, &next);
+  answer.nextName = answer.nextResult == 1 ? next.name : "";
+  return answer;
+}
+
+}  // namespace
+
+TEST_F(PackageTest, SearchesOnDamagedPackagesAnswerAsTheScanDoes) {
+  const std::string fakeHeader = std::string("ghost\0", 6) + std::string(26, '\0') + std::string("T\0\0\0\0\0\0\0", 8) +
+                                 std::string(24, '\0');
+  const int handle = CreatePackage("scan-base.dpf");
+  Add(handle, "a", "T", 1, "aaaaaaaaaaaa");
+  Add(handle, "carrier", "T", 1, "xx" + Signature() + fakeHeader + "tail of the carrier");
+  Add(handle, "b", "T", 2, Pattern(700, 3));
+  Add(handle, "a", "U", 0, Pattern(900, 5));
+  Add(handle, "c", "T", 1, "cccc");
+  DPF_BlockData gone = Named("b", "T");
+  ASSERT_EQ(IStuffDPF->Delete(handle, &gone), 1);
+  IStuffDPF->Close(handle);
+  const std::string base = ReadFile("scan-base.dpf");
+  const std::size_t carrier = base.find("carrier");
+  const std::size_t deleted = base.find("?" + std::string(31, '\0') + "DELETED");
+  const std::size_t last = base.find(std::string("c") + std::string(31, '\0'));
+  ASSERT_NE(carrier, std::string::npos);
+  ASSERT_NE(deleted, std::string::npos);
+  ASSERT_NE(last, std::string::npos);
+
+  struct Damage {
+    const char* label;
+    std::string bytes;
+  };
+  auto withPacked = [&](std::size_t header, std::uint32_t packed) {
+    std::string bytes = base;
+    PutLe32(bytes, header + 48, packed);
+    return bytes;
+  };
+  std::string garbage = base;
+  garbage.insert(last - 16, "garbage \xB7\xB7 between blocks");
+  const Damage damages[] = {
+      {"intact", base},
+      {"cut block header at the end", base + Signature() + std::string(20, 'h')},
+      {"signature alone at the end", base + Signature()},
+      {"stray lead bytes at the end", base + "\xB7\xAE\xCE\xB7"},
+      {"packed size beyond the file", withPacked(carrier, 0x7FFFFFF0u)},
+      {"packed size into the carried signature", withPacked(carrier, 2)},
+      {"packed size into the next header", withPacked(carrier, 40)},
+      {"deleted block with a zero packed size", withPacked(deleted, 0)},
+      {"garbage between blocks", garbage},
+      {"cut in the last header", base.substr(0, last + 30)},
+      {"cut in the last data", base.substr(0, last + 66)},
+  };
+  const std::vector<std::pair<const char*, const char*>> names = {
+      {"a", "T"}, {"a", "U"}, {"carrier", "T"}, {"ghost", "T"}, {"b", "T"}, {"?", "DELETED"},
+      {"c", "T"}, {"missing", "T"}, {"a", "X"}};
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.label);
+    WriteFile("scan.dpf", d.bytes);
+    Reseal("scan.dpf");
+    const int damaged = IStuffDPF->Open("scan.dpf");
+    ASSERT_GT(damaged, 0);
+    for (const auto& [name, type] : names) {
+      SCOPED_TRACE(std::string(name) + "/" + type);
+      const ScanAnswer expected = AnswerByWalking(damaged, name, type);
+      for (int round = 0; round < 2; ++round) {  // the first search builds the index, the second uses it
+        const ScanAnswer answer = AnswerBySearch(damaged, name, type);
+        EXPECT_EQ(answer.result, expected.result);
+        if (expected.result == 1) {
+          EXPECT_EQ(answer.found.size, expected.found.size);
+          EXPECT_EQ(answer.found.size_packed, expected.found.size_packed);
+          EXPECT_EQ(answer.found.storedmethod, expected.found.storedmethod);
+        }
+        EXPECT_EQ(answer.nextResult, expected.nextResult);
+        EXPECT_EQ(answer.nextName, expected.nextName);
+        DPF_BlockData loaded{};
+        IStuffDPF->LoadBlock(damaged, type, name, &loaded);
+        EXPECT_EQ(loaded.size, expected.result == 1 ? expected.found.size : 0u);
+        IStuffDPF->FreeBlock(&loaded);
+      }
+    }
+    IStuffDPF->Close(damaged);
+  }
 }

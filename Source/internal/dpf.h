@@ -8,13 +8,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "../platform/platform.h"
-#include "../tessarix.h"
+#include "../tessarix/packages.h"
 
 namespace tsx::dpf {
 
@@ -69,9 +71,6 @@ constexpr std::uint32_t kMaxUnpackedSize = 1u << 30;
 constexpr std::uint64_t PaddedSize(std::uint64_t packedSize) {
   return (packedSize + kCipherGroupSize - 1) / kCipherGroupSize * kCipherGroupSize;
 }
-
-std::uint32_t ReadLe32(const unsigned char* bytes);
-void WriteLe32(unsigned char* bytes, std::uint32_t value);
 
 // ---- Cipher --------------------------------------------------------------------
 
@@ -173,6 +172,41 @@ struct ScanStep {
 // Scans from an offset for the next whole block signature and reads the header after it.
 ScanStep ScanForBlock(int descriptor, long long from);
 
+// A block that a search or a walk found: its plain header, where it lies and how it is
+// packed. Operations on one block take this value rather than the manager's find cursor.
+struct FoundBlock {
+  unsigned char header[kBlockHeaderSize] = {};  // plain
+  long long signatureOffset = 0;
+  long long dataOffset = 0;  // right after the header
+  Uint8 method = 0;
+  std::uint32_t size = 0;
+  std::uint32_t packedSize = 0;
+
+  // The block whose plain header lies at that signature offset.
+  static FoundBlock At(long long signatureOffset, const unsigned char plainHeader[kBlockHeaderSize]);
+  bool IsDeleted() const;
+};
+
+enum FindResult { kNotFound = 0, kFound = 1, kAccessError = 2 };
+
+// What a search or one step of a walk gives: the result code of FindFirst/FindNext/Search
+// and, with kFound, the block.
+struct Lookup {
+  int result = kNotFound;
+  std::optional<FoundBlock> block;
+};
+
+// ---- Flushing --------------------------------------------------------------------------
+
+// The flush to disk that ends every change of a package; tests put failing ones in its place.
+using CommitFunction = int (*)(int descriptor);
+
+// Installs a flush function (null: the platform's); the one it replaces.
+CommitFunction SetCommitFunction(CommitFunction commit);
+
+// Flushes a package file through the installed function; 0 on success.
+int CommitPackageFile(int descriptor);
+
 }  // namespace tsx::dpf
 
 // ---- The package manager's private record ------------------------------------
@@ -244,6 +278,16 @@ namespace tsx::dpf {
 // Drops every block index the manager keeps (handles' and parked ones).
 void ForgetIndexes(scInternalStuffDPF& dpf);
 
+// Walks the blocks of an open package in the current access mode as FindFirst/FindNext do
+// (moving the shared cursor with them), handing each found block to `visit`, which answers
+// false to stop; the result that ended the walk (0 at the end, 2 on an access error, 1 when
+// `visit` stopped it).
+int ForEachBlock(scInternalStuffDPF& dpf, int handle, const std::function<bool(const FoundBlock&)>& visit);
+
+// True when the file at that path is open through a handle other than `except` (0: none),
+// so that replacing or truncating it would lose what is written through that handle.
+bool OpenThroughHandle(const scInternalStuffDPF& dpf, const char* path, int except);
+
 // The path cut at its last '.' (searching back to, not including, the first character)
 // followed by the ending; without such a dot, the ending alone.
 std::string PathWithEnding(const char* path, const char* ending);
@@ -254,6 +298,9 @@ std::string PathBeside(const char* packagePath, const char* fileName);
 // Reads a block's whole data area (size_packed rounded up to 8 bytes); false when the file
 // does not hold it all.
 bool ReadDataArea(int descriptor, long long offset, std::uint32_t packedSize, std::vector<unsigned char>& area);
+
+// Reads the 512-byte header record at offset 8 and decrypts it; false on a short read.
+bool ReadHeaderRecord(const scInternalStuffDPF& dpf, int descriptor, unsigned char* record);
 
 // The header rewrite: reads the header record, sets last modified and the check value,
 // writes it back encrypted and keeps the plain record as the working header.

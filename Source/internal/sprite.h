@@ -36,6 +36,15 @@ struct SharedSheet {
     if (handedOut) return;
     handedOut = true;
     ForgetCells();
+    DropRunLengthEncoding();
+  }
+  // A part of a run-length encoded sheet is found by walking every encoded row above it, on
+  // every blit; the sheet the game holds and drawing reads from is kept plain instead.
+  void DropRunLengthEncoding() {
+    SDL_Surface* sheet = surface.get();
+    if (!sheet || !(sheet->flags & (SDL_RLEACCEL | SDL_RLEACCELOK))) return;
+    if (sheet->flags & SDL_SRCCOLORKEY) SDL_SetColorKey(sheet, SDL_SRCCOLORKEY, sheet->format->colorkey);
+    if (sheet->flags & SDL_SRCALPHA) SDL_SetAlpha(sheet, SDL_SRCALPHA, sheet->format->alpha);
   }
   // Forgets the cell surfaces; the next draw rebuilds them from the sheet.
   void ForgetCells() {

@@ -50,18 +50,26 @@ bool WriteAt(int descriptor, long long offset, const void* buffer, std::size_t l
 // Cuts a file back to that length; true on success.
 bool TruncateFile(int descriptor, long long length);
 
-// What tells one state of a file from another: which file it is, its length and its
-// modification time (nanoseconds).
+// What tells one state of a file from another: which file it is, its length, its
+// modification time and its change time (nanoseconds; programs can set the first, not the
+// second). `links` counts the names the file has (0: removed or replaced while open).
 struct FileStampInfo {
   unsigned long long device = 0, inode = 0;
-  long long length = -1, modified = -1;
+  long long length = -1, modified = -1, changed = -1;
+  unsigned long long links = 0;
   bool operator==(const FileStampInfo& other) const {
-    return device == other.device && inode == other.inode && length == other.length && modified == other.modified;
+    return device == other.device && inode == other.inode && length == other.length &&
+           modified == other.modified && changed == other.changed;
   }
+  // True when both stamps are of the same file, whatever its state.
+  bool SameFileAs(const FileStampInfo& other) const { return device == other.device && inode == other.inode; }
 };
 
 // The stamp of the file behind a descriptor; false on failure.
 bool FileStamp(int descriptor, FileStampInfo* stamp);
+
+// The stamp of the file a path names; false when there is none.
+bool PathStamp(const char* path, FileStampInfo* stamp);
 
 // Tells whether two paths name the same existing file.
 bool SameFile(const char* first, const char* second);
@@ -71,6 +79,10 @@ int RemoveFile(const char* path);
 
 // Renames a file, replacing what the new path named; 0 on success, else the error number.
 int ReplaceFile(const char* from, const char* to);
+
+// Renames a file unless the new path already names one; 0 on success, else the error
+// number (EEXIST when the name is taken).
+int RenameNoReplace(const char* from, const char* to);
 
 // Broken-down local time, as the C library's struct tm gives it.
 struct DateTime {

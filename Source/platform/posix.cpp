@@ -97,14 +97,40 @@ bool TruncateFile(int descriptor, long long length) {
   return ftruncate(descriptor, static_cast<off_t>(length)) == 0;
 }
 
-// The stamp of the file behind a descriptor: device, inode, length, modification time.
+namespace {
+
+// A file time in nanoseconds.
+long long Nanoseconds(const struct timespec& time) {
+  return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
+}
+
+// The stamp of what stat reported.
+FileStampInfo StampOf(const struct stat& info) {
+  FileStampInfo stamp;
+  stamp.device = static_cast<unsigned long long>(info.st_dev);
+  stamp.inode = static_cast<unsigned long long>(info.st_ino);
+  stamp.length = static_cast<long long>(info.st_size);
+  stamp.modified = Nanoseconds(info.st_mtim);
+  stamp.changed = Nanoseconds(info.st_ctim);
+  stamp.links = static_cast<unsigned long long>(info.st_nlink);
+  return stamp;
+}
+
+}  // namespace
+
+// The stamp of the file behind a descriptor: device, inode, length, times, names.
 bool FileStamp(int descriptor, FileStampInfo* stamp) {
   struct stat info;
   if (fstat(descriptor, &info) != 0) return false;
-  stamp->device = static_cast<unsigned long long>(info.st_dev);
-  stamp->inode = static_cast<unsigned long long>(info.st_ino);
-  stamp->length = static_cast<long long>(info.st_size);
-  stamp->modified = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+  *stamp = StampOf(info);
+  return true;
+}
+
+// The stamp of the file a path names; false when there is none.
+bool PathStamp(const char* path, FileStampInfo* stamp) {
+  struct stat info;
+  if (!path || stat(path, &info) != 0) return false;
+  *stamp = StampOf(info);
   return true;
 }
 
@@ -120,6 +146,16 @@ int RemoveFile(const char* path) { return std::remove(path) == 0 ? 0 : errno; }
 
 // Renames a file, replacing what the new path named; 0 on success, else the error number.
 int ReplaceFile(const char* from, const char* to) { return std::rename(from, to) == 0 ? 0 : errno; }
+
+// Renames a file unless the new path already names one: in one step where the file system
+// offers it, else as a new link and the removal of the old name.
+int RenameNoReplace(const char* from, const char* to) {
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (link(from, to) != 0) return errno;
+  unlink(from);
+  return 0;
+}
 
 // The broken-down local time of a calendar time; false on failure.
 bool LocalTime(long long calendarTime, DateTime* out) {

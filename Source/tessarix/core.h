@@ -172,6 +172,17 @@ class Tessarix_Main {
 
   scInternalMain* IInternal;
 
+  // ---- Diagnostic reports (01_Reports.cpp), written to the log at level 0 ----
+
+  // The display driver's capabilities and, once it exists, the screen surface.
+  void VideoInfo();
+  // The audio driver and the format the sound system opened the device with.
+  void AudioInfo();
+  // Every field of one surface.
+  void SurfaceInfo(SDL_Surface* surface);
+
+  // ---- end of diagnostic reports ----
+
  private:
   void RunLogicFrameInput();
   void DrawFrame();

@@ -6,6 +6,7 @@
 
 #include "internal/checksum.h"
 #include "internal/dpf.h"
+#include "internal/little_endian.h"
 #include "tsx_test.h"
 
 namespace tsx::test::dpf {
@@ -15,11 +16,11 @@ std::string Signature() {
 }
 
 std::uint32_t Le32(const std::string& bytes, std::size_t offset) {
-  return tsx::dpf::ReadLe32(reinterpret_cast<const unsigned char*>(bytes.data() + offset));
+  return tsx::le::Get32(reinterpret_cast<const unsigned char*>(bytes.data() + offset));
 }
 
 void PutLe32(std::string& bytes, std::size_t offset, std::uint32_t value) {
-  tsx::dpf::WriteLe32(reinterpret_cast<unsigned char*>(&bytes[offset]), value);
+  tsx::le::Put32(reinterpret_cast<unsigned char*>(&bytes[offset]), value);
 }
 
 std::string PlainHeader(const std::string& package) {

@@ -1,0 +1,161 @@
+// datanet.h - the DataNet wire form: one end of a connection, writing and reading DataNets.
+//
+// A DataNet travels as a 12-byte little-endian header (Type, Cmd, Aux, Size, Crc) and its
+// payload, each scrambled on its own. Every ordinary DataNet carries in Aux the low 16 bits
+// of the next draw of its sender's sequence generator, which the receiver checks against
+// its own; the three login DataNets carry none. Used by the server, the client, and by
+// tests and benchmarks that play a peer.
+
+#pragma once
+
+#include <SDL/SDL_net.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "tessarix/network.h"
+
+namespace tsx::net {
+
+// ---- Constants ------------------------------------------------------------
+
+inline constexpr int kHeaderSize = 12;
+inline constexpr int kClientInfoSize = 28;         // one clients-list record on the wire
+inline constexpr int kNameSize = 16;               // user name and its NUL
+inline constexpr std::uint32_t kWordMask = 0x6B3A9D25u;
+inline constexpr std::uint8_t kByteMask = 0xC5u;
+inline constexpr std::uint16_t kLoginSeed = 0x7A3Cu;
+inline constexpr std::uint32_t kNoPayloadLimit = 0;
+
+// Receive errors (1-6 as the log numbers them, 7 for a payload above the reader's limit).
+enum ReceiveError { kRecvClosed = 1, kRecvNoMemory = 2, kRecvPayloadCut = 3, kRecvHeaderCut = 4,
+                    kRecvBadChecksum = 5, kRecvBadToken = 6, kRecvTooLarge = 7 };
+// Send errors.
+enum SendError { kSendHeader = 1, kSendPayload = 2 };
+
+// ---- Sequence generator -----------------------------------------------------
+
+// MT19937 with the 2002 reference seeding and tempering.
+class SequenceGenerator {
+ public:
+  void Seed(std::uint32_t seed);
+  std::uint32_t Next();  // seeds with 5489 when never seeded
+  std::uint16_t NextToken() { return static_cast<std::uint16_t>(Next()); }
+
+ private:
+  static constexpr int kWords = 624;
+  std::uint32_t words_[kWords] = {};
+  int index_ = kWords + 1;
+};
+
+// ---- Counters ---------------------------------------------------------------
+
+// DataNets and bytes through one role; a DataNet counts Size + 12 bytes.
+struct Counters {
+  Uint32 inSystem = 0, inUser = 0, inBytes = 0;
+  Uint32 outSystem = 0, outUser = 0, outBytes = 0;
+};
+
+// ---- Wire helpers -------------------------------------------------------------
+
+// XORs whole little-endian words with the word mask and the last bytes with the byte mask.
+void Scramble(std::uint8_t* bytes, std::size_t count);
+// Scrambles `count` bytes from `from` into `to` (the buffers may not overlap).
+void ScrambleCopy(std::uint8_t* to, const std::uint8_t* from, std::size_t count);
+// True for the login DataNets, which carry no sequence token.
+bool IsExempt(const DataNet& record);
+// The checksum of a header (its Crc taken as 0) plus a payload checksum.
+std::uint32_t HeaderChecksum(const DataNet& record, std::uint32_t payloadChecksum);
+// The checksum part of a payload (0 for none).
+std::uint32_t PayloadChecksum(const void* payload, std::size_t size);
+// The plain 12-byte header of a record.
+void PutHeader(std::uint8_t* out, const DataNet& record);
+// Reads a plain 12-byte header into a record (Data untouched).
+void GetHeader(const std::uint8_t* in, DataNet& record);
+// Writes one clients-list record in wire form / reads one back (name always terminated).
+void PutClientInfo(std::uint8_t* out, const sClientInfo& info);
+void GetClientInfo(const std::uint8_t* in, sClientInfo& info);
+
+// A payload made ready once for sending to several peers: checksum and scrambled bytes.
+struct PreparedPayload {
+  std::uint32_t size = 0;
+  std::uint32_t checksum = 0;
+  std::vector<std::uint8_t> scrambled;
+};
+void PreparePayload(PreparedPayload& prepared, const void* payload, std::uint32_t size);
+
+// ---- One end of a connection ----------------------------------------------------
+
+inline constexpr std::size_t kInboxSize = 64 * 1024;  // bytes taken from the socket per read
+
+// A socket with its sequence pair, the buffers its DataNets are built and read in, and the
+// state of the DataNet being read.
+struct Link {
+  TCPsocket socket = nullptr;
+  SequenceGenerator sendSequence, receiveSequence;
+  bool sequenced = false;          // seeded at login; tokens are checked from then on
+
+  // Writing: DataNets are built in `wire` and written at once, or, when `deferWrites` is
+  // set, gathered in `outbox` until FlushOutbox.
+  std::vector<std::uint8_t> wire;
+  std::vector<std::uint8_t> outbox;
+  bool deferWrites = false;
+
+  // Reading: bytes read and not yet taken are inbox[inStart, inEnd). A payload too large
+  // for the inbox is read straight into `incoming.Data` (`inPayload`, `received` bytes).
+  std::vector<std::uint8_t> inbox;
+  std::size_t inStart = 0, inEnd = 0;
+  DataNet incoming{};
+  std::uint32_t received = 0;
+  bool inPayload = false;
+  bool waiting = false;            // part of a DataNet has arrived, not all of it
+  Uint32 waitingSince = 0;         // clock time the first part arrived
+
+  Link() = default;
+  ~Link();
+  Link(Link&& other) noexcept;
+  Link& operator=(Link&& other) noexcept;
+  Link(const Link&) = delete;
+  Link& operator=(const Link&) = delete;
+
+  // Seeds both generators (the login seed of this connection).
+  void SeedSequences(std::uint32_t seed);
+  // Drops any half-read DataNet and everything buffered, releasing the payload.
+  void DropIncoming();
+  // Closes the socket and forgets everything.
+  void Close();
+  // Whether part of a DataNet has waited for the rest at least that long.
+  bool StalledFor(Uint32 now, Uint32 milliseconds) const { return waiting && now - waitingSince >= milliseconds; }
+};
+
+// Bounds how long a write to this socket may block (ms); false when it cannot be set.
+bool BoundSendWait(TCPsocket socket, unsigned int milliseconds);
+
+// Sends a DataNet: gives Aux its token (unless exempt) and Crc its checksum, and writes
+// header and payload in one write from the link's own buffer (or adds them to its outbox);
+// the record's payload is only read. Returns the payload bytes written (12 without
+// payload), or 0 with *error set.
+int WriteDataNet(Link& link, DataNet& record, Counters& counters, int* error);
+// The same with a payload prepared once for several peers (record.Size must match).
+int WritePrepared(Link& link, DataNet& record, const PreparedPayload& payload, Counters& counters,
+                  int* error);
+// Writes what the outbox gathered in one write; 0 or the send error.
+int FlushOutbox(Link& link);
+
+enum class ReadStep { kPending, kDone, kFailed };
+// Makes one read of a readable socket, then takes the next DataNet as TakeDataNet does.
+// Never waits for bytes that have not arrived.
+ReadStep ReadDataNet(Link& link, std::uint32_t maxPayload, Counters& counters, DataNet* out, int* error);
+// Takes the next complete DataNet from what has been read, without reading. kDone hands it
+// over (payload allocated with malloc, the caller's); kPending: not all of it is there;
+// kFailed sets *error, *out holds the header as it stood, nothing stays allocated. A
+// payload above maxPayload (0: no limit) fails.
+ReadStep TakeDataNet(Link& link, std::uint32_t maxPayload, Counters& counters, DataNet* out, int* error);
+
+// A socket's peer address as a host-order number (first octet in the high byte); 0 if none.
+Uint32 PeerAddress(TCPsocket socket);
+// An address as a host-order number (first dotted octet in the high byte).
+Uint32 HostOrder(const IPaddress& address);
+
+}  // namespace tsx::net

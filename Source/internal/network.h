@@ -1,0 +1,178 @@
+// network.h - the network interface's private record, shared by its server and client halves.
+
+#pragma once
+
+#include <SDL/SDL_net.h>
+#include <SDL/SDL_thread.h>
+
+#include <atomic>
+#include <memory>
+
+#include "internal/datanet.h"
+#include "tessarix/log.h"
+#include "tessarix/network.h"
+
+namespace tsx::net {
+
+inline constexpr int kMaxClients = 15;       // logged in at once
+inline constexpr int kClientSlots = 16;      // entries of the clients table
+inline constexpr int kQueueSize = 32;
+inline constexpr int kLatencySamples = 10;
+inline constexpr int kPendingLogins = 8;     // accepted connections not yet logged in
+inline constexpr int kThrottleEntries = 32;  // addresses whose failed logins are remembered
+inline constexpr Uint32 kPingPeriodMs = 1000;
+inline constexpr Uint32 kSocketWaitMs = 250;
+inline constexpr Uint32 kLoginWaitMs = 3000;      // a new connection must log in within this
+inline constexpr Uint32 kPayloadWaitMs = 5000;    // a started payload must be complete within this
+inline constexpr unsigned int kSendWaitMs = 2000; // a blocked write gives up after this
+inline constexpr Uint32 kDefaultMaxPayload = 16u * 1024u * 1024u;
+inline constexpr unsigned int kDefaultThrottleFailures = 8;
+inline constexpr unsigned int kDefaultThrottlePeriodMs = 60000;
+
+// Queue entry states (kept in the entry's Aux).
+enum QueueState : Uint16 { kEntryFree = 0, kEntryWaiting = 1, kEntryDelivered = 2 };
+
+// Roles of SendDataNet / ReceiveDataNet.
+enum Role { kClientRole = 0, kServerRole = 1 };
+
+// Takes a mutex for the life of the scope.
+class ScopedLock {
+ public:
+  explicit ScopedLock(SDL_mutex* mutex) : mutex_(mutex) {
+    if (mutex_) SDL_mutexP(mutex_);
+  }
+  ~ScopedLock() {
+    if (mutex_) SDL_mutexV(mutex_);
+  }
+  ScopedLock(const ScopedLock&) = delete;
+  ScopedLock& operator=(const ScopedLock&) = delete;
+
+ private:
+  SDL_mutex* mutex_;
+};
+
+}  // namespace tsx::net
+
+// One logged-in client in the server's table.
+struct sClientSlot {
+  tsx::net::Link link;
+  char name[tsx::net::kNameSize] = {};
+  Uint32 IP = 0;
+  int samples[tsx::net::kLatencySamples] = {};
+  int position = 1;
+  Uint32 pingTime = 0;
+};
+
+// An accepted connection whose login request has not arrived yet.
+struct sPendingLogin {
+  tsx::net::Link link;
+  Uint32 IP = 0;
+  Uint32 since = 0;
+};
+
+// Failed logins from one address.
+struct sLoginFailures {
+  Uint32 IP = 0;
+  unsigned int count = 0;
+  Uint32 windowStart = 0;
+};
+
+struct scInternalNetwork {
+  // Flags.
+  std::atomic<Uint8> initialised{0};
+  std::atomic<Uint8> serverRunning{0};
+  std::atomic<Uint8> clientRunning{0};
+  char logMode = 0;
+
+  // The network log ("Network.log").
+  std::unique_ptr<Tessarix_ILogSystem> log;
+
+  // Locks.
+  SDL_mutex* queueLock = nullptr;
+  SDL_mutex* socketLock = nullptr;
+  SDL_mutex* sendLock = nullptr;
+  SDL_mutex* receiveLock = nullptr;
+  SDL_mutex* clientsInfoLock = nullptr;
+  SDL_mutex* logLock = nullptr;  // one writer at a time on the log objects the threads share
+
+  // Statistics (client role, server role) and the queue counters.
+  tsx::net::Counters clientStats, serverStats;
+  std::atomic<Uint32> queueWaiting{0};  // changed under the queue lock; read without it to poll
+  Uint32 queueHighest = 0, queueDropped = 0;
+
+  // Server.
+  std::atomic<Tessarix_CoreServerCallback> callback{nullptr};
+  TCPsocket listener = nullptr;
+  SDLNet_SocketSet serverSet = nullptr;
+  Uint16 serverPort = 0;
+  Uint32 password = 0;
+  Uint32 serverAddress = 0;
+  SDL_Thread* serverThread = nullptr;        // joined by whoever starts or stops the next one
+  std::atomic<bool> serverThreadAlive{false};
+  bool stopServer = false;
+  int clientCount = 0;
+  sClientSlot clients[tsx::net::kClientSlots];
+  Uint32 lastPing = 0;
+  sClientInfo clientsInfo[tsx::net::kClientSlots] = {};
+  sPendingLogin pending[tsx::net::kPendingLogins];
+  sLoginFailures failures[tsx::net::kThrottleEntries];
+  std::atomic<Uint32> maxPayload{tsx::net::kDefaultMaxPayload};
+  std::atomic<unsigned int> throttleFailures{tsx::net::kDefaultThrottleFailures};
+  std::atomic<unsigned int> throttlePeriodMs{tsx::net::kDefaultThrottlePeriodMs};
+  bool socketSetBroken = false;
+  DataNet lastRecord{};  // the last DataNet the server thread read, for the error dump
+  tsx::net::PreparedPayload relay;
+
+  // Client.
+  tsx::net::Link clientLink;
+  SDLNet_SocketSet clientSet = nullptr;
+  Uint16 clientPort = 0;
+  Uint32 remoteAddress = 0;
+  SDL_Thread* clientThread = nullptr;
+  std::atomic<bool> clientThreadAlive{false};
+  char userName[tsx::net::kNameSize] = {};
+  DataNet queue[tsx::net::kQueueSize] = {};
+  sClientInfo handOut[tsx::net::kClientSlots] = {};
+};
+
+namespace tsx::net {
+
+// SendDataNet and ReceiveDataNet of a role, under the send or receive lock: the client
+// role uses the client's link, the server role the link of the slot (or pending login)
+// whose socket that is. Send returns payload bytes (12 without), 0 on failure.
+// A prepared payload (server relays) is written in place of the record's own.
+int SendDataNet(scInternalNetwork& net, int role, Link* link, DataNet* record,
+                const PreparedPayload* prepared = nullptr);
+// ReceiveDataNet makes one read of the (readable) socket first; TakeBufferedDataNet only
+// takes a DataNet that an earlier read brought in whole.
+ReadStep ReceiveDataNet(scInternalNetwork& net, int role, Link* link, DataNet* record, int* error = nullptr);
+ReadStep TakeBufferedDataNet(scInternalNetwork& net, int role, Link* link, DataNet* record, int* error = nullptr);
+
+// Writes the one-line dump of a DataNet record to the network log.
+void DumpDataNet(scInternalNetwork& net, const DataNet& record);
+
+// Writes to the network log when it is open / to the main log, one writer at a time.
+void NetLog(scInternalNetwork& net, char level, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 3, 4)))
+#endif
+    ;
+void MainLog(scInternalNetwork& net, char level, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 3, 4)))
+#endif
+    ;
+
+// Starts a thread log ("NetworkServerT.log" or "NetworkClientT.log").
+void OpenThreadLog(scInternalNetwork& net, Tessarix_ILogSystem& log, const char* fileName, const char* title);
+
+// The four octets of a host-order address, first first.
+inline int Octet(Uint32 address, int index) { return static_cast<int>((address >> (24 - 8 * index)) & 0xFFu); }
+
+// Server and client halves called by the interface.
+unsigned char StartServer(scInternalNetwork& net, unsigned short port, unsigned int password, unsigned char wait);
+void StopServer(scInternalNetwork& net);
+void StopClient(scInternalNetwork& net);
+void JoinFinishedThread(SDL_Thread*& thread, const std::atomic<bool>& alive);
+
+}  // namespace tsx::net

@@ -1,0 +1,123 @@
+// chat.cpp - a terminal chat on the Tessarix network layer: one server, several clients.
+//
+//   tessarix_chat server PORT PASSWORD              serve until a client sends /shutdown
+//   tessarix_chat client HOST PORT NAME PASSWORD    chat: type a line and Enter to send it
+//
+// In a client: /who lists the clients and their ping times, /quit leaves, /shutdown
+// closes the server for everyone. The logs go to Network.log and the thread logs in the
+// working directory.
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <tessarix.h>
+
+namespace {
+
+constexpr int kPollMs = 50;
+constexpr int kLineSize = 512;
+
+// Prints how to start the program.
+int Usage() {
+  std::fprintf(stderr,
+               "usage: tessarix_chat server PORT PASSWORD\n"
+               "       tessarix_chat client HOST PORT NAME PASSWORD\n");
+  return 2;
+}
+
+// Runs the server in this thread until a client asks it to shut down.
+int RunServer(unsigned short port, unsigned int password) {
+  std::printf("serving on port %u; a client's /shutdown ends it\n", port);
+  return INetwork->CreateServer(port, password, 1) ? 0 : 1;
+}
+
+// Prints the clients list.
+void PrintClients() {
+  sClientInfo* clients = nullptr;
+  const int count = INetwork->GetClientsInfo(&clients);
+  std::printf("-- %d connected:", count);
+  for (int i = 0; i < count; ++i)
+    std::printf(" %s (%d ms, average %d ms)", clients[i].szName, clients[i].iLatency, clients[i].iLatencyAvg);
+  std::printf("\n");
+}
+
+// Shows what the server sent; false once the connection has ended.
+bool ShowIncoming() {
+  for (;;) {
+    char* data = nullptr;
+    unsigned int size = 0;
+    const unsigned char command = INetwork->ReceiveData(&data, &size);
+    if (command == 0) return true;
+    if (command == DN_DISCONNECTED) return false;
+    const std::string text = data ? std::string(data, size) : std::string();
+    if (command == DN_DATA) std::printf("%s\n", text.c_str());
+    else if (command == DN_CLIENT_IN) std::printf("-- %s joined\n", text.c_str());
+    else if (command == DN_CLIENT_OUT) std::printf("-- %s left\n", text.c_str());
+    else if (command == DN_KILL) std::printf("-- the server closed the connection\n");
+    std::fflush(stdout);
+    if (data) INetwork->FreeData(data);
+  }
+}
+
+// Reads one line from the terminal if one is ready; false when nothing is ready.
+bool ReadLine(std::string* line, bool* ended) {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (poll(&input, 1, kPollMs) <= 0) return false;
+  char buffer[kLineSize];
+  if (!std::fgets(buffer, sizeof(buffer), stdin)) {
+    *ended = true;
+    return false;
+  }
+  buffer[std::strcspn(buffer, "\r\n")] = '\0';
+  *line = buffer;
+  return true;
+}
+
+// Chats until the user quits or the connection ends.
+int RunClient(const char* host, unsigned short port, const char* name, unsigned int password) {
+  if (!INetwork->ConnectTo(host, port, name, password)) {
+    std::fprintf(stderr, "could not log in (see the log for the reason)\n");
+    return 1;
+  }
+  std::printf("logged in as %s; /who, /quit, /shutdown\n", name);
+  bool ended = false;
+  while (ShowIncoming() && !ended) {
+    std::string line;
+    if (!ReadLine(&line, &ended) || line.empty()) continue;
+    if (line == "/who") {
+      PrintClients();
+    } else if (line == "/quit") {
+      INetwork->QueryKillClient();
+    } else if (line == "/shutdown") {
+      INetwork->QueryKillServer();
+    } else {
+      const std::string message = std::string("<") + name + "> " + line;
+      INetwork->SendData(message.data(), static_cast<int>(message.size()), 0);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const bool server = std::strcmp(argv[1], "server") == 0;
+  if ((server && argc != 4) || (!server && (std::strcmp(argv[1], "client") != 0 || argc != 6))) return Usage();
+  if (Tessarix.Init(SDL_INIT_TIMER) != 1 || !INetwork->Init(2)) {
+    std::fprintf(stderr, "could not start the network\n");
+    return 1;
+  }
+  const int status = server ? RunServer(static_cast<unsigned short>(std::atoi(argv[2])),
+                                        static_cast<unsigned int>(std::strtoul(argv[3], nullptr, 10)))
+                            : RunClient(argv[2], static_cast<unsigned short>(std::atoi(argv[3])), argv[4],
+                                        static_cast<unsigned int>(std::strtoul(argv[5], nullptr, 10)));
+  INetwork->Quit();
+  Tessarix.Quit();
+  return status;
+}

@@ -1,0 +1,238 @@
+// MPEG film playback: films played headless to their end, placement, centring, scaling,
+// the frame function and its key, Escape and window close, render effects on frames,
+// sound through the mixer or the device, and missing, cut or garbage files.
+
+#include <SDL/SDL_mixer.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "internal/video.h"
+#include "surfaces.h"
+#include "tsx_test.h"
+
+using tsx::test::EngineTest;
+using tsx::test::LogContains;
+using tsx::test::ReadFile;
+using tsx::test::WriteFile;
+using tsx::video::player;
+
+namespace {
+
+constexpr int kFilmWidth = 64, kFilmHeight = 48, kFilmFrames = 24;
+constexpr Uint32 kBackground = 0x00123456;
+
+std::string Fixture(const char* name) {
+  const char* root = std::getenv("TSX_SOURCE_DIR");
+  return std::string(root ? root : ".") + "/tests/data/" + name;
+}
+
+const std::string kSilentFilm = Fixture("film_silent.mpg");
+const std::string kSoundFilm = Fixture("film_sound.mpg");
+
+// What the frame function saw.
+struct FrameLog {
+  std::vector<int> keys;
+  int stopAtFrame = -1;       // pushes Escape when this many frames were seen
+  bool quitInstead = false;   // pushes a window close instead
+  bool rescale = false;       // tries SetScale during playback
+};
+FrameLog frames;
+
+void PushKey(SDLKey key) {
+  SDL_Event e = {};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = key;
+  SDL_PushEvent(&e);
+}
+
+void OnFrame(int key) {
+  frames.keys.push_back(key);
+  if (frames.rescale) IVideo->SetScale(10, 10);
+  if (int(frames.keys.size()) == frames.stopAtFrame) {
+    if (frames.quitInstead) {
+      SDL_Event e = {};
+      e.type = SDL_QUIT;
+      SDL_PushEvent(&e);
+    } else {
+      PushKey(SDLK_ESCAPE);
+    }
+  }
+}
+
+Uint32 ScreenPixel(int x, int y) { return IPrimitives->GetPixel(Tessarix.screen, Sint16(x), Sint16(y), 1); }
+
+class Video : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    frames = FrameLog();
+    SDL_FillRect(Tessarix.screen, nullptr, kBackground);
+    IVideo->SetFunction(OnFrame);
+  }
+  void TearDown() override {
+    if (Mix_QuerySpec(nullptr, nullptr, nullptr)) Mix_CloseAudio();
+    EngineTest::TearDown();
+  }
+
+  // True when any pixel of the rectangle differs from the background.
+  static bool Painted(int x, int y, int w, int h) {
+    for (int j = y; j < y + h; ++j)
+      for (int i = x; i < x + w; ++i)
+        if (ScreenPixel(i, j) != ScreenPixel(639, 479)) return true;
+    return false;
+  }
+};
+
+TEST_F(Video, FilmPlaysToItsEndCentredAtItsOwnSizeWithOneCallPerFrame) {
+  IVideo->SetScale(0, 0);
+  IVideo->SetPosition(-1, -1);
+  ASSERT_EQ(IVideo->PlayMPEG(kSilentFilm.c_str(), 0, 0), 1);
+  EXPECT_GE(int(frames.keys.size()), kFilmFrames / 2);
+  EXPECT_LE(int(frames.keys.size()), kFilmFrames);
+  EXPECT_LE(int(frames.keys.size()), player.frame.load());
+  // Centred once and kept: 320 - 32, 240 - 24; the film's own size stays as the setting.
+  EXPECT_EQ(player.x, 288);
+  EXPECT_EQ(player.y, 216);
+  EXPECT_EQ(player.width, kFilmWidth);
+  EXPECT_EQ(player.height, kFilmHeight);
+  EXPECT_TRUE(Painted(288, 216, kFilmWidth, kFilmHeight));
+  EXPECT_FALSE(Painted(0, 0, 288, 216));
+  EXPECT_FALSE(Painted(288 + kFilmWidth, 216 + kFilmHeight, 10, 10));
+  EXPECT_TRUE(LogContains(" \xB7 [IVideo->Play()] Info: 64x48 video resolution.\n"));
+  EXPECT_EQ(player.videoSurface, nullptr);
+  EXPECT_EQ(player.effectSurface, nullptr);
+}
+
+TEST_F(Video, ScaleStretchesTheFilmAndCannotChangeWhileItPlays) {
+  IVideo->SetScale(128, 96);
+  IVideo->SetPosition(10, 20);
+  frames.rescale = true;
+  ASSERT_EQ(IVideo->PlayMPEG(kSilentFilm.c_str(), 0, 1), 1);
+  EXPECT_EQ(player.width, 128);
+  EXPECT_EQ(player.height, 96);
+  EXPECT_TRUE(Painted(10 + 120, 20 + 90, 8, 6));
+  EXPECT_FALSE(Painted(10 + 128, 20, 4, 96));
+  IVideo->SetScale(-5, -5);
+  EXPECT_EQ(player.width, 0);
+  EXPECT_EQ(player.height, 0);
+}
+
+TEST_F(Video, EscapeOrClosingTheWindowStopsTheFilmEarly) {
+  for (bool quit : {false, true}) {
+    SCOPED_TRACE(quit ? "window closed" : "Escape");
+    frames = FrameLog();
+    frames.stopAtFrame = 3;
+    frames.quitInstead = quit;
+    ASSERT_EQ(IVideo->PlayMPEG(kSilentFilm.c_str(), 0, 0), 1);
+    EXPECT_LE(frames.keys.size(), 4u);
+  }
+}
+
+TEST_F(Video, FrameFunctionGetsTheLastKeyPressedSinceThePreviousFrame) {
+  PushKey(SDLK_a);
+  PushKey(SDLK_b);
+  ASSERT_EQ(IVideo->PlayMPEG(kSilentFilm.c_str(), 0, 0), 1);
+  ASSERT_GE(frames.keys.size(), 2u);
+  EXPECT_EQ(frames.keys[0], SDLK_b);
+  EXPECT_EQ(frames.keys[1], 0);
+}
+
+TEST_F(Video, RenderEffectRunsOnEveryFrameAndSmearCountsAsNone) {
+  // The last frame decoded is the same each time: its negative is the plain frame inverted.
+  IVideo->SetPosition(0, 0);
+  std::vector<Uint32> plain, smear, negative;
+  for (auto [mode, out] : {std::pair{TSX_FX_NONE, &plain}, std::pair{TSX_FX_SMEAR, &smear},
+                           std::pair{TSX_FX_NEGATIVE, &negative}}) {
+    IVideo->SetFX(mode);
+    ASSERT_EQ(IVideo->PlayMPEG(kSilentFilm.c_str(), 0, 0), 1);
+    for (int y = 0; y < kFilmHeight; ++y)
+      for (int x = 0; x < kFilmWidth; ++x) out->push_back(ScreenPixel(x, y) & 0xFFFFFF);
+  }
+  EXPECT_EQ(smear, plain);
+  for (size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(negative[i], ~plain[i] & 0xFFFFFF) << i;
+  IVideo->SetFX(0);
+}
+
+TEST_F(Video, SoundGoesThroughTheMixerWhenItIsOpenAndLeavesItOpen) {
+  ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 1024), 0) << Mix_GetError();
+  ASSERT_EQ(IVideo->PlayMPEG(kSoundFilm.c_str(), 1, 0), 1);
+  EXPECT_TRUE(LogContains(" \xB7 [IVideo->Play()] Info: MPEG-1 Layer 2 32kbit/s 32000Hz mono system audio.\n"));
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  EXPECT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 1);
+  EXPECT_EQ(frequency, 22050);
+  EXPECT_GE(frames.keys.size(), 1u);
+}
+
+TEST_F(Video, SoundGoesToTheDeviceWithoutTheMixerAndFreesItAfterwards) {
+  ASSERT_EQ(IVideo->PlayMPEG(kSoundFilm.c_str(), 1, 0), 1);
+  EXPECT_GE(frames.keys.size(), 1u);
+  EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_STOPPED);
+  EXPECT_EQ(Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 1024), 0) << Mix_GetError();
+}
+
+TEST_F(Video, MissingCutOrGarbageFilmsFailCleanly) {
+  ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 1024), 0) << Mix_GetError();
+  const std::string film = ReadFile(kSoundFilm);
+  ASSERT_GT(film.size(), 8000u);
+  std::string garbage(3000, '\0');
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = char((i * 2654435761u) >> 13);
+  std::string brokenPacket = film;
+  brokenPacket.replace(2048, 8, 8, '\xFF');
+  const struct {
+    const char* file;
+    std::string bytes;  // empty with write = false: the file does not exist
+    bool write;
+    const char* reason;
+  } kCases[] = {
+      {"missing.mpg", "", false, "Couldn't open missing.mpg"},
+      {"empty.mpg", "", true, "not an MPEG film"},
+      {"garbage.mpg", garbage, true, "not an MPEG film"},
+      {"headers_only.mpg", film.substr(0, 1000), true, "MPEG stream cut short"},
+      {"cut_in_a_packet.mpg", film.substr(0, 5000), true, "MPEG stream cut short"},
+      {"broken_packet.mpg", brokenPacket, true, "broken MPEG system stream"},
+      {"sound_only.mpg", ReadFile(Fixture("sound_only.mpg")), true, "the film has no video stream"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    if (c.write) WriteFile(c.file, c.bytes);
+    frames = FrameLog();
+    EXPECT_EQ(IVideo->PlayMPEG(c.file, 0, 1), 0);
+    EXPECT_TRUE(LogContains(std::string(" \xB7 [IVideo->Play(") + c.file + ",0,1)] Error: " + c.reason + ".\n"));
+    EXPECT_TRUE(frames.keys.empty());
+    EXPECT_FALSE(Painted(0, 0, 640, 480));
+    EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 1);
+  }
+  // The player is still usable.
+  EXPECT_EQ(IVideo->PlayMPEG(kSilentFilm.c_str(), 0, 0), 1);
+}
+
+TEST_F(Video, DisplaySizesTooLargeForASurfaceAreRefused) {
+  IVideo->SetScale(40000, 48);
+  EXPECT_EQ(IVideo->PlayMPEG(kSilentFilm.c_str(), 0, 0), 0);
+  EXPECT_TRUE(LogContains("film_silent.mpg,0,0)] Error creating video surface.\n"));
+}
+
+class VideoOnPaletteScreen : public Video {
+ protected:
+  int ScreenDepth() const override { return 8; }
+};
+
+TEST_F(VideoOnPaletteScreen, FramesAreShownOnAnEightBitScreen) {
+  ASSERT_EQ(Tessarix.screen->format->BitsPerPixel, 8);
+  IVideo->SetPosition(0, 0);
+  ASSERT_EQ(IVideo->PlayMPEG(kSilentFilm.c_str(), 0, 0), 1);
+  EXPECT_GE(player.frame.load(), kFilmFrames / 2);
+  EXPECT_TRUE(Painted(0, 0, kFilmWidth, kFilmHeight));
+}
+
+TEST(VideoWithoutScreen, PlayRefusesWithoutAScreen) {
+  tsx::test::StartLog();
+  Tessarix_IVideo video;
+  EXPECT_EQ(video.PlayMPEG(kSilentFilm.c_str(), 0, 0), 0);
+  EXPECT_EQ(video.PlayMPEG(nullptr, 0, 0), 0);
+}
+
+}  // namespace
