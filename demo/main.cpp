@@ -7,6 +7,7 @@
 // Depends on: map, player, bomb_manager, interface, headless, tessarix.h.
 // Build settings: none.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,14 +15,17 @@
 
 #include <tessarix.h>
 
+#include "audio.h"
 #include "bomb_manager.h"
 #include "headless.h"
 #include "interface.h"
 #include "main.h"
 #include "map.h"
 #include "menu.h"
+#include "netplay.h"
 #include "player.h"
 #include "replay.h"
+#include "sound_cues.h"
 
 // ---- Types and constants -------------------------------------------------
 
@@ -34,6 +38,11 @@ constexpr unsigned int kEngineFlags = SDL_INIT_TIMER | SDL_INIT_VIDEO;  // 33
 constexpr char kPlayerSprite[] = "jugador 12";
 constexpr char kFontName[] = "InfoFont";
 constexpr char kWindowTitle[] = "Maze Blast";
+constexpr Uint32 kFadeMilliseconds = 300;
+// The area round a dead player that turns to grey ash, and how far it reaches past the sprite.
+constexpr int kAshMargin = 8;
+constexpr int kAshWidth = PLAYER_WIDTH + 2 * kAshMargin;
+constexpr int kAshHeight = PLAYER_HEIGHT + 2 * kAshMargin;
 
 // ---- Module state ---------------------------------------------------------
 
@@ -42,10 +51,14 @@ std::unique_ptr<Map> mapa;
 std::unique_ptr<BombManager> bombList;
 std::unique_ptr<Interface> gameInterface;
 std::unique_ptr<Tessarix_CFont> fInfo;
+using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+Surface ashFrom(nullptr, SDL_FreeSurface), ashTo(nullptr, SDL_FreeSurface);  // the effect's two buffers
 bool bFlagDebug = false;
 bool windowClosed = false;    // the player closed the window: no menu after the game
 std::string lastError;        // what Stop said last, for the menu's news line
 Menu* shownMenu = nullptr;    // the menu the render callback draws
+GameAudio audio;              // sounds and music, silent without a device
+SoundCues soundCues;          // what the last logic frame should sound like
 SDL_Rect debugRect = {0, 0, 640, 15};
 
 // ---- Internal helpers ----------------------------------------------------
@@ -70,6 +83,8 @@ void DeleteGameObjects() {
   bombList.reset();
   gameInterface.reset();
   fInfo.reset();
+  ashFrom.reset();
+  ashTo.reset();
 }
 
 // Deletes the game's objects however the run ends.
@@ -103,6 +118,43 @@ bool FileExists(const char* path) {
   return file != nullptr;
 }
 
+// A surface of that size in the screen's pixel format.
+Surface ScreenLikeSurface(int width, int height) {
+  const SDL_PixelFormat* format = Tessarix.screen->format;
+  return Surface(SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, format->BitsPerPixel, format->Rmask,
+                                      format->Gmask, format->Bmask, format->Amask),
+                 SDL_FreeSurface);
+}
+
+// Turns the screen round each dead player to grey ash through the render effect.
+void DrawAshes() {
+  for (const auto& player : myPlayer) {
+    if (player->GetState() != DYING) continue;
+    if (!ashFrom) ashFrom = ScreenLikeSurface(kAshWidth, kAshHeight);
+    if (!ashTo) ashTo = ScreenLikeSurface(kAshWidth, kAshHeight);
+    if (!ashFrom || !ashTo) return;
+    SDL_Rect area = {static_cast<Sint16>(std::clamp(player->GetX() - kAshMargin, 0, LEVEL_WIDTH - kAshWidth)),
+                     static_cast<Sint16>(std::clamp(player->GetY() - kAshMargin, 0, LEVEL_HEIGHT - kAshHeight)),
+                     kAshWidth, kAshHeight};
+    SDL_BlitSurface(Tessarix.screen, &area, ashFrom.get(), nullptr);
+    IScreenFX->RenderFX(ashFrom.get(), ashTo.get(), TSX_FX_GREY);
+    SDL_BlitSurface(ashTo.get(), nullptr, Tessarix.screen, &area);
+  }
+}
+
+// Fades the screen to black.
+void FadeOut() { IScreenFX->FadeToColor(0, 0, 0, kFadeMilliseconds, nullptr); }
+
+// Draws the game's first picture and fades it in from black.
+void FadeInGame(void (*render)(int)) {
+  render(0);
+  Surface picture = ScreenLikeSurface(Tessarix.screen->w, Tessarix.screen->h);
+  if (!picture) return;
+  SDL_BlitSurface(Tessarix.screen, nullptr, picture.get(), nullptr);
+  SDL_FillRect(Tessarix.screen, nullptr, SDL_MapRGB(Tessarix.screen->format, 0, 0, 0));
+  IScreenFX->FadeToImage(picture.get(), kFadeMilliseconds, nullptr, nullptr);
+}
+
 // Draws one frame: maze, bombs, players, panel and, on F12, the debug bar.
 void RenderInGame(int) {
   ProfiledSection render("render");
@@ -118,6 +170,7 @@ void RenderInGame(int) {
     ProfiledSection section("players");
     myPlayer[0]->Draw();
     myPlayer[1]->Draw();
+    DrawAshes();
   }
   {
     ProfiledSection section("panel");
@@ -199,6 +252,19 @@ void RunLogicFrame() {
   bombList->Update(mapa.get());
 }
 
+// The players as the sound cues and the dumps read them.
+const Player* const* Players() {
+  static const Player* players[2];
+  players[0] = myPlayer[0].get();
+  players[1] = myPlayer[1].get();
+  return players;
+}
+
+// Plays the sounds of what the last logic frame changed.
+void PlayFrameSounds() {
+  for (SoundCue cue : soundCues.Observe(Players(), *mapa, *bombList)) audio.Play(cue);
+}
+
 // The game state as text, for the headless dumps.
 std::string CurrentState(int frame) {
   const Player* players[2] = {myPlayer[0].get(), myPlayer[1].get()};
@@ -227,13 +293,21 @@ struct Session {
   HeadlessDriver* driver = nullptr;                // null: live play on the real clock
   const std::vector<FrameInput>* replay = nullptr;  // keys played back instead of the keyboard's
   std::vector<FrameInput>* record = nullptr;        // every frame's keys, for a replay file
+  NetPlay* net = nullptr;                           // the other player's keys come over the network
+  bool fades = false;                               // fade in from black and out to black
 };
 
 // Sorts one event: a game key joins the next frame's keys; Escape or a closed window ends the game.
 void SortEvent(const SDL_Event& event, const Session& session, FrameInput* pending, bool* quit) {
   const bool key = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
-  if (key && IsGameKey(event.key.keysym.sym)) {
-    if (!session.replay) pending->push_back({static_cast<Uint16>(event.key.keysym.sym), event.type == SDL_KEYDOWN});
+  const SDLKey symbol = key ? event.key.keysym.sym : SDLK_UNKNOWN;
+  if (session.net && symbol == SDLK_F12) {  // the debug bar is this screen's own
+    if (event.type == SDL_KEYDOWN) bFlagDebug = !bFlagDebug;
+    return;
+  }
+  if (key && IsGameKey(symbol)) {
+    const bool mine = !session.net || Player::IsPlayerKey(session.net->LocalPlayer(), symbol);
+    if (!session.replay && mine) pending->push_back({static_cast<Uint16>(symbol), event.type == SDL_KEYDOWN});
     return;
   }
   if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) *quit = true;
@@ -241,16 +315,20 @@ void SortEvent(const SDL_Event& event, const Session& session, FrameInput* pendi
   if (event.type == SDL_QUIT) *quit = windowClosed = true;
 }
 
-// The keys of the next logic frame: the replay's, or those that came since the last frame.
-FrameInput NextInput(const Session& session, int frame, FrameInput* pending) {
-  FrameInput input;
+// The keys of the next logic frame: the replay's, those that came since the last frame, or
+// over the network both players' keys for it; false with a message when the other player is lost.
+bool NextInput(const Session& session, int frame, FrameInput* pending, FrameInput* input, std::string* error) {
+  input->clear();
   if (session.replay) {
-    if (size_t(frame) < session.replay->size()) input = (*session.replay)[size_t(frame)];
+    if (size_t(frame) < session.replay->size()) *input = (*session.replay)[size_t(frame)];
+  } else if (session.net) {
+    if (!session.net->Exchange(frame, *pending, input, error)) return false;
+    pending->clear();
   } else {
-    input.swap(*pending);
+    input->swap(*pending);
   }
-  if (session.record) session.record->push_back(input);
-  return input;
+  if (session.record) session.record->push_back(*input);
+  return true;
 }
 
 // The main loop until Escape, a closed window or the end of a driven run; gives the exit status.
@@ -274,10 +352,18 @@ int MainLoop(const Session& session) {
       SortEvent(event, session, &pending, &quit);
     }
     if (quit) break;
-    ApplyInput(NextInput(session, logicFrames, &pending));
+    FrameInput input;
+    std::string error;
+    if (!NextInput(session, logicFrames, &pending, &input, &error)) {
+      status = Stop(error);
+      break;
+    }
+    ApplyInput(input);
     RunLogicFrame();
+    PlayFrameSounds();
     ++logicFrames;
   }
+  if (session.net) session.net->Leave(driver && driver->Finished() && status == kExitOk);
   if (driver)
     std::printf("mazeblast: %d logic frames, %d drawn, %.2f s of game time\n", logicFrames,
                 ITimeSystem->GetRenderedFrames(), logicFrames / double(LOGIC_RATE));
@@ -310,8 +396,11 @@ int PlayGame(const Session& session) {
   GameObjectsGuard guard;
   std::string error;
   if (!CreateGameObjects(&error)) return Stop(error);
+  soundCues.Reset(Players(), *mapa, *bombList);
   Tessarix.SetRenderCallback(RenderInGame);
+  if (session.fades) FadeInGame(RenderInGame);
   const int status = MainLoop(session);
+  if (session.fades) FadeOut();
   Tessarix.SetRenderCallback(nullptr);
   return status;
 }
@@ -323,8 +412,16 @@ int PlayFromOptions(const Options& options, HeadlessDriver* driver, const std::v
   session.driver = driver;
   session.replay = replay;
   if (!options.recordPath.empty()) session.record = &recorded;
-  int status = PlayGame(session);
+  NetPlay net;
   std::string error;
+  if (options.host || !options.joinHost.empty()) {
+    session.net = &net;
+    const std::string name = options.name.empty() ? (options.host ? "player 1" : "player 2") : options.name;
+    if (options.host ? !net.Host(options.port, name, options.password, &error)
+                     : !net.Join(options.joinHost, options.port, name, options.password, &error))
+      return Stop(error);
+  }
+  int status = PlayGame(session);
   if (session.record && !SaveReplay(options.recordPath, recorded, &error) && status == kExitOk) status = Stop(error);
   return status;
 }
@@ -345,6 +442,7 @@ MenuChoice RunMenu(Menu& menu) {
       if (event.type != TSX_NOEVENT) menu.HandleEvent(event);
       choice = menu.TakeChoice();
     }
+    audio.SetVolume(menu.Volume());
   }
   Tessarix.SetRenderCallback(nullptr);
   shownMenu = nullptr;
@@ -353,10 +451,30 @@ MenuChoice RunMenu(Menu& menu) {
 
 // Plays the game a menu choice asks for; gives the news for the menu ("" after a good game).
 std::string PlayChoice(MenuChoice choice, const Menu& menu) {
-  (void)menu;
   lastError.clear();
-  if (choice == MenuChoice::kPlay) return PlayGame(Session{}) == kExitOk ? "" : lastError;
-  return "network play is not available in this build";
+  Session session;
+  session.fades = true;
+  if (choice == MenuChoice::kPlay) return PlayGame(session) == kExitOk ? "" : lastError;
+  // A network game runs on the game clock, paced to the real one, so both sides play the same.
+  std::string address = menu.Address(), error;
+  int port = kDefaultPort;
+  if (const size_t colon = address.rfind(':'); colon != std::string::npos) {
+    port = std::atoi(address.substr(colon + 1).c_str());
+    address.erase(colon);
+  }
+  if (port < 1 || port > 65535) return "a port is a number from 1 to 65535";
+  NetPlay net;
+  const bool connected = choice == MenuChoice::kHost ? net.Host(port, menu.Name(), 0, &error)
+                                                      : net.Join(address, port, menu.Name(), 0, &error);
+  if (!connected) return error;
+  HeadlessDriver driver(Options{}, true, SDL_GetTicks());
+  Tessarix.SetClockSource(HeadlessDriver::ReadClock, &driver);
+  session.driver = &driver;
+  session.net = &net;
+  const int status = PlayGame(session);
+  while (SDL_GetTicks() < driver.Now()) SDL_Delay(1);  // the real clock never runs behind again
+  Tessarix.SetClockSource(nullptr, nullptr);
+  return status == kExitOk ? "" : lastError;
 }
 
 // The title menu, and the games chosen there, until Quit; gives the exit status.
@@ -376,6 +494,7 @@ int PlayFromMenu() {
     const MenuChoice choice = RunMenu(menu);
     if (choice == MenuChoice::kQuit) break;
     menu.Hide();
+    FadeOut();
     news = PlayChoice(choice, menu);
   }
   return kExitOk;
@@ -407,6 +526,7 @@ int main(int argc, char** argv) {
   }
   if (options.headless) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);  // a headless game makes no noise unless asked to
   } else if (NoDisplay()) {
     std::fprintf(stderr,
                  "mazeblast: no display found (DISPLAY is not set), so no window can be opened.\n"
@@ -420,15 +540,18 @@ int main(int argc, char** argv) {
   // Headless runs, replays, recordings and network games run on the game clock, one
   // logic frame per drawn frame, so that they play the same on every machine and every run.
   std::unique_ptr<HeadlessDriver> driver;
-  if (options.StartsInGame() && (options.headless || !options.recordPath.empty() || !options.replayPath.empty())) {
+  if (options.StartsInGame()) {
     driver = std::make_unique<HeadlessDriver>(options, !options.headless);
     Tessarix.SetClockSource(HeadlessDriver::ReadClock, driver.get());
   }
   int status = kExitFailure;
   if (StartEngine()) {
+    audio.Open(kPackageFile);
+    audio.StartMusic();
     status = options.StartsInGame()
                  ? PlayFromOptions(options, driver.get(), options.replayPath.empty() ? nullptr : &replay)
                  : PlayFromMenu();
+    audio.Close();
     Tessarix.Quit();
   }
   Tessarix.SetClockSource(nullptr, nullptr);

@@ -2,6 +2,7 @@
 // in the logic frame where it happens.
 
 #include "10_game_support.h"
+#include "10_game_program.h"
 #include "sound_cues.h"
 
 namespace mazeblast::test {
@@ -59,3 +60,51 @@ TEST_F(GameSounds, TwoBombsDroppedInOneFrameSoundOnce) {
 
 }  // namespace
 }  // namespace mazeblast::test
+
+namespace {
+
+using mazeblast::test::GameDirectory;
+using mazeblast::test::GameRun;
+using mazeblast::test::RunGame;
+using tsx::test::ReadFile;
+
+// How often a text stands in another.
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// An engine without a screen, for the sound interface's format reports.
+class GameAudioData : public tsx::test::EngineTest {
+ protected:
+  bool WantsScreen() const override { return false; }
+};
+
+TEST_F(GameAudioData, ThePackageHoldsTheSoundsAsWavAndTheMusicAsAModule) {
+  for (const char* name : kSoundNames) {
+    sAudioType info{};
+    ASSERT_EQ(ISoundFX->SoundInfo(MAZEBLAST_DATA_DIR "/graficos.dpf", name, &info), 1) << name;
+    EXPECT_STREQ(info.type, "WAV") << name;
+    EXPECT_EQ(info.freq, 22050u) << name;
+    EXPECT_EQ(info.channels, 1) << name;
+    EXPECT_GT(info.size, 2000u) << name << " is a sound, not a click";
+  }
+  sAudioType music{};
+  ASSERT_EQ(ISoundFX->MusicInfo(MAZEBLAST_DATA_DIR "/graficos.dpf", kMusicName, &music), 1);
+  EXPECT_STREQ(music.type, "MOD");
+}
+
+TEST(GameAudioRun, WithoutAnAudioDeviceTheGamePlaysSilentlyAndSaysSoOnce) {
+  const std::string dir = GameDirectory("silent");
+  const GameRun silent = RunGame(dir, "--frames 30", "env SDL_AUDIODRIVER=no-such-device");
+  ASSERT_EQ(silent.status, 0) << silent.output;
+  EXPECT_EQ(CountOf(ReadFile(dir + "/mazeblast.log"), "no audio device could be opened"), 1u);
+  const GameRun heard = RunGame(dir, "--frames 30", "env SDL_AUDIODRIVER=dummy");
+  ASSERT_EQ(heard.status, 0) << heard.output;
+  const std::string log = ReadFile(dir + "/mazeblast.log");
+  EXPECT_EQ(CountOf(log, "no audio device could be opened"), 0u) << log;
+  EXPECT_EQ(CountOf(log, "could not be loaded"), 0u) << "every sound and the music load:\n" << log;
+}
+
+}  // namespace
