@@ -126,7 +126,7 @@ Surface ScreenLikeSurface(int width, int height) {
                  SDL_FreeSurface);
 }
 
-// Turns the screen round each dead player to grey ash through the render effect.
+// Turns the ground round each dead player to grey ash through the render effect.
 void DrawAshes() {
   for (const auto& player : myPlayer) {
     if (player->GetState() != DYING) continue;
@@ -168,9 +168,9 @@ void RenderInGame(int) {
   }
   {
     ProfiledSection section("players");
+    DrawAshes();  // under the players, so that only the ground round the fallen turns grey
     myPlayer[0]->Draw();
     myPlayer[1]->Draw();
-    DrawAshes();
   }
   {
     ProfiledSection section("panel");
@@ -388,6 +388,16 @@ bool StartEngine() {
   return true;
 }
 
+// Lets the engine's frame loop catch up with the clock before a game: the logic frames due
+// for time spent outside it (connecting, the menu) are handed out empty, so that the game's
+// first logic frame follows its first drawn frame as in every other game.
+void SettleFrameLoop() {
+  constexpr int kMostSteps = 100000;
+  SDL_Event event;
+  for (int step = 0; step < kMostSteps; ++step)
+    if (Tessarix.Update(&event) != 0 && event.type == TSX_NOEVENT) return;
+}
+
 // Plays one game with fresh players, maze and bombs; gives the exit status.
 int PlayGame(const Session& session) {
   ITimeSystem->Init(0);
@@ -397,6 +407,7 @@ int PlayGame(const Session& session) {
   std::string error;
   if (!CreateGameObjects(&error)) return Stop(error);
   soundCues.Reset(Players(), *mapa, *bombList);
+  SettleFrameLoop();
   Tessarix.SetRenderCallback(RenderInGame);
   if (session.fades) FadeInGame(RenderInGame);
   const int status = MainLoop(session);
@@ -406,10 +417,12 @@ int PlayGame(const Session& session) {
 }
 
 // Plays the game the options name, recording it when asked; gives the exit status.
-int PlayFromOptions(const Options& options, HeadlessDriver* driver, const std::vector<FrameInput>* replay) {
+// A network game's driver is made once both players are in: the network layer times its
+// connecting on the library clock, which the game clock would hold still.
+int PlayFromOptions(const Options& options, std::unique_ptr<HeadlessDriver>& driver,
+                    const std::vector<FrameInput>* replay) {
   std::vector<FrameInput> recorded;
   Session session;
-  session.driver = driver;
   session.replay = replay;
   if (!options.recordPath.empty()) session.record = &recorded;
   NetPlay net;
@@ -420,7 +433,10 @@ int PlayFromOptions(const Options& options, HeadlessDriver* driver, const std::v
     if (options.host ? !net.Host(options.port, name, options.password, &error)
                      : !net.Join(options.joinHost, options.port, name, options.password, &error))
       return Stop(error);
+    driver = std::make_unique<HeadlessDriver>(options, !options.headless, SDL_GetTicks());
+    Tessarix.SetClockSource(HeadlessDriver::ReadClock, driver.get());
   }
+  session.driver = driver.get();
   int status = PlayGame(session);
   if (session.record && !SaveReplay(options.recordPath, recorded, &error) && status == kExitOk) status = Stop(error);
   return status;
@@ -540,7 +556,8 @@ int main(int argc, char** argv) {
   // Headless runs, replays, recordings and network games run on the game clock, one
   // logic frame per drawn frame, so that they play the same on every machine and every run.
   std::unique_ptr<HeadlessDriver> driver;
-  if (options.StartsInGame()) {
+  const bool network = options.host || !options.joinHost.empty();
+  if (options.StartsInGame() && !network) {
     driver = std::make_unique<HeadlessDriver>(options, !options.headless);
     Tessarix.SetClockSource(HeadlessDriver::ReadClock, driver.get());
   }
@@ -549,7 +566,7 @@ int main(int argc, char** argv) {
     audio.Open(kPackageFile);
     audio.StartMusic();
     status = options.StartsInGame()
-                 ? PlayFromOptions(options, driver.get(), options.replayPath.empty() ? nullptr : &replay)
+                 ? PlayFromOptions(options, driver, options.replayPath.empty() ? nullptr : &replay)
                  : PlayFromMenu();
     audio.Close();
     Tessarix.Quit();

@@ -267,3 +267,32 @@ TEST(HeadlessRun, F11WritesTheProfilerTableIntoTheLog) {
 }
 
 }  // namespace
+
+namespace {
+
+// True when the pixel is grey (all three channels alike).
+bool IsGrey(SDL_Surface* shot, int x, int y) {
+  const SDL_Color c = PixelAt(shot, x, y);
+  return c.r == c.g && c.g == c.b;
+}
+
+TEST(HeadlessRun, TheGroundRoundADeadPlayerTurnsToGreyAsh) {
+  const std::string dir = GameDirectory("ashes");
+  WriteFile(dir + "/blast.txt", kBlastScript);
+  const GameRun run = RunGame(dir, "--script blast.txt --frames 70 --shot 20:alive.bmp --shot 70:dead.bmp");
+  ASSERT_EQ(run.status, 0) << run.output;
+  Shot alive = LoadShot(dir + "/alive.bmp"), dead = LoadShot(dir + "/dead.bmp");
+  ASSERT_TRUE(alive && dead);
+  // Player 2 lies at (120, 3): the ash covers (112, 0) to (159, 69), 8 pixels round her sprite,
+  // which is drawn over it.
+  const struct {
+    int x, y;
+    bool ash;
+  } points[] = {{114, 30, true}, {156, 40, true}, {130, 62, true}, {108, 20, false}, {170, 30, false}, {124, 80, false}};
+  for (const auto& p : points) {
+    EXPECT_FALSE(IsGrey(alive.get(), p.x, p.y)) << "wall or grass while she lives: " << p.x << "," << p.y;
+    EXPECT_EQ(IsGrey(dead.get(), p.x, p.y), p.ash) << p.x << "," << p.y;
+  }
+}
+
+}  // namespace
