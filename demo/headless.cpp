@@ -20,19 +20,30 @@
 
 const char kUsage[] =
     "usage: mazeblast [options]\n"
-    "  (no options)        play in a window: player 1 arrows + Right Shift (bomb) + F1 (come back),\n"
-    "                      player 2 W A S D + Left Shift + F2; F12 debug bar; Escape quits\n"
+    "  (no options)        the title menu in a window; in a game player 1 plays with the arrows,\n"
+    "                      Right Shift (bomb) and F1 (come back),\n"
+    "                      player 2 W A S D + Left Shift + F2; F11 profiler table into the log,\n"
+    "                      F12 debug bar; Escape back to the menu\n"
     "  --headless          run without a window, on SDL's dummy video driver, with a game clock\n"
     "                      that advances exactly 1/20 s per logic frame\n"
     "  --frames N          stop after N logic frames (headless default: 600)\n"
     "  --script FILE       play the key presses and releases of FILE\n"
     "  --shot N:FILE.bmp   save the screen as drawn after logic frame N (0: before the first)\n"
     "  --dump N:FILE       write the game state after logic frame N\n"
+    "  --record FILE       write every logic frame's keys to FILE (a replay)\n"
+    "  --replay FILE       play a recorded game back, to the same pixels\n"
+    "  --host [PORT]       serve a network game (port 7777) and play as player 1\n"
+    "  --join HOST[:PORT]  join the network game on HOST and play as player 2\n"
+    "  --name NAME         the name to log in with (up to 15 characters)\n"
+    "  --password N        the number a network game asks for (0 to 65535; default 0)\n"
     "  --help              this text\n"
     "--frames, --script, --shot and --dump imply --headless; --shot and --dump may be repeated.\n"
+    "Without options the game opens at its title menu; with --record, --replay, --host or\n"
+    "--join it starts straight into the game. In a network game each side plays with its\n"
+    "own player's keys (player 1: arrows, Right Shift, F1; player 2: W A S D, Left Shift, F2).\n"
     "Script lines: FRAME press|release KEY, '#' starts a comment. FRAME >= 1: the key is\n"
     "handled just before that logic frame runs. KEY: up down left right rshift f1 (player 1),\n"
-    "w a s d lshift f2 (player 2), escape, f12, any letter or digit, or an SDL key number.\n";
+    "w a s d lshift f2 (player 2), escape, f11, f12, any letter or digit, or an SDL key number.\n";
 
 namespace {
 
@@ -43,9 +54,11 @@ struct NamedKey {
 constexpr NamedKey kNamedKeys[] = {
     {"up", SDLK_UP},         {"down", SDLK_DOWN},     {"left", SDLK_LEFT},   {"right", SDLK_RIGHT},
     {"rshift", SDLK_RSHIFT}, {"lshift", SDLK_LSHIFT}, {"f1", SDLK_F1},       {"f2", SDLK_F2},
-    {"f12", SDLK_F12},       {"escape", SDLK_ESCAPE}, {"space", SDLK_SPACE}, {"return", SDLK_RETURN},
+    {"f11", SDLK_F11},       {"f12", SDLK_F12},       {"escape", SDLK_ESCAPE}, {"space", SDLK_SPACE},
+    {"return", SDLK_RETURN},
 };
 constexpr int kLargestFrame = 10000000;
+constexpr size_t kLongestName = 15;
 
 // The dump's name of a player state.
 const char* StateName(PlayerState state) {
@@ -96,6 +109,53 @@ bool WriteText(const std::string& path, const std::string& text) {
   return static_cast<bool>(out);
 }
 
+// Reads a TCP port (1 to 65535); false with a message.
+bool ReadPort(const std::string& text, int* port, std::string* error) {
+  if (ReadNumber(text, 1, 65535, port)) return true;
+  *error = "a port is a number from 1 to 65535, not '" + text + "'";
+  return false;
+}
+
+// Reads the value of --record, --replay, --join, --name or --password; false with a message.
+bool ReadNetworkOrReplayOption(const std::string& option, const std::string& value, Options* options,
+                               std::string* error) {
+  if (option == "--record") options->recordPath = value;
+  if (option == "--replay") options->replayPath = value;
+  if (option == "--name") {
+    if (value.empty() || value.size() > kLongestName) {
+      *error = "--name wants 1 to " + std::to_string(kLongestName) + " characters, not '" + value + "'";
+      return false;
+    }
+    options->name = value;
+  }
+  if (option == "--password") {
+    int password = 0;
+    if (!ReadNumber(value, 0, 65535, &password)) {
+      *error = "--password wants a number from 0 to 65535, not '" + value + "'";
+      return false;
+    }
+    options->password = static_cast<unsigned int>(password);
+  }
+  if (option != "--join") return true;
+  const size_t colon = value.rfind(':');
+  options->joinHost = value.substr(0, colon);
+  if (options->joinHost.empty()) {
+    *error = "--join wants HOST or HOST:PORT, not '" + value + "'";
+    return false;
+  }
+  return colon == std::string::npos || ReadPort(value.substr(colon + 1), &options->port, error);
+}
+
+// False with a message when options that exclude each other were given together.
+bool CheckOptionsAgree(const Options& options, std::string* error) {
+  const bool network = options.host || !options.joinHost.empty();
+  if (options.host && !options.joinHost.empty()) *error = "--host and --join exclude each other";
+  else if (!options.replayPath.empty() && (network || !options.scriptPath.empty() || !options.recordPath.empty()))
+    *error = "--replay plays a recorded game; it takes no --script, --record, --host or --join";
+  else return true;
+  return false;
+}
+
 }  // namespace
 
 // ---- Internal helpers (members) -------------------------------------------
@@ -111,6 +171,12 @@ void HeadlessDriver::QueueKeys(int frame) {
     event.key.keysym.sym = scripted.key;
     SDL_PushEvent(&event);
   }
+}
+
+// Sleeps until the real clock has caught up with the game clock (at most one logic frame).
+void HeadlessDriver::WaitForRealClock() {
+  const Uint32 due = now - start, elapsed = SDL_GetTicks() - realStart;
+  if (due > elapsed) SDL_Delay(std::min(due - elapsed, kFrameMilliseconds));
 }
 
 // ---- Public interface ----------------------------------------------------
@@ -143,12 +209,23 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
         if (!ReadFrameFile(option, value, &file, error)) return false;
         (option == "--shot" ? options->shots : options->dumps).push_back(file);
       }
+    } else if (option == "--host") {
+      options->host = true;
+      if (hasValue && argv[i + 1][0] != '-' && !ReadPort(argv[++i], &options->port, error)) return false;
+    } else if (option == "--record" || option == "--replay" || option == "--join" || option == "--name" ||
+               option == "--password") {
+      if (!hasValue) {
+        *error = option + " needs a value";
+        return false;
+      }
+      if (!ReadNetworkOrReplayOption(option, argv[++i], options, error)) return false;
     } else {
       *error = "unknown option '" + option + "'";
       return false;
     }
   }
-  if (options->headless && options->frames < 0) options->frames = kDefaultHeadlessFrames;
+  if (!CheckOptionsAgree(*options, error)) return false;
+  if (options->headless && options->frames < 0 && options->replayPath.empty()) options->frames = kDefaultHeadlessFrames;
   if (options->scriptPath.empty()) return true;
   std::ifstream script(options->scriptPath);
   if (!script) {
@@ -240,8 +317,9 @@ std::string DumpState(int frame, const Player* const players[2], const Map& map,
   return out.str();
 }
 
-// A driver for a run with those options, its clock at 0.
-HeadlessDriver::HeadlessDriver(const Options& options) : options(options) {}
+// A driver for a run with those options, its clock at `start`.
+HeadlessDriver::HeadlessDriver(const Options& options, bool paced, Uint32 start)
+    : options(options), paced(paced), start(start), realStart(SDL_GetTicks()), now(start) {}
 
 // The game clock in milliseconds.
 Uint32 HeadlessDriver::ReadClock(void* driver) { return static_cast<HeadlessDriver*>(driver)->now; }
@@ -264,6 +342,7 @@ bool HeadlessDriver::AfterRender(int frame, const std::function<std::string()>& 
   }
   if (options.frames >= 0 && frame >= options.frames) finished = true;
   now += kFrameMilliseconds;
+  if (paced) WaitForRealClock();
   if (!finished) QueueKeys(frame + 1);
   return written;
 }

@@ -33,6 +33,9 @@ struct FrameFile {
   std::string path;
 };
 
+// The TCP port of a network game when none is given.
+constexpr int kDefaultPort = 7777;
+
 struct Options {
   bool help = false;
   bool headless = false;
@@ -41,6 +44,17 @@ struct Options {
   std::vector<ScriptEvent> script;
   std::vector<FrameFile> shots;
   std::vector<FrameFile> dumps;
+  std::string recordPath;  // --record: write every logic frame's keys here
+  std::string replayPath;  // --replay: play the keys of this file instead of the keyboard's
+  bool host = false;       // --host [PORT]: serve a network game and play as player 1
+  std::string joinHost;    // --join HOST[:PORT]: play as player 2 in that game
+  int port = kDefaultPort;
+  std::string name;        // --name: the name this player logs in with
+  unsigned int password = 0;
+  // True when the game starts straight away instead of at the title menu.
+  bool StartsInGame() const {
+    return headless || !recordPath.empty() || !replayPath.empty() || host || !joinHost.empty();
+  }
 };
 
 // The command-line help text.
@@ -59,12 +73,15 @@ bool KeyByName(const std::string& name, SDLKey* key);
 // The game's state as text: frame, both players, bombs, and the maze's cell types and names.
 std::string DumpState(int frame, const Player* const players[2], const Map& map, const BombManager& bombs);
 
-// Drives a headless run: owns the game clock and feeds the script to SDL's event queue.
+// Drives a run on a game clock that advances exactly one logic frame per drawn frame:
+// headless, or on screen paced to the real clock (replays and network games, which must
+// play the same on every machine). Feeds the script to SDL's event queue.
 class HeadlessDriver {
  public:
   static constexpr Uint32 kFrameMilliseconds = 1000 / LOGIC_RATE;
 
-  explicit HeadlessDriver(const Options& options);
+  // A driver whose clock starts at `start` ms; `paced` waits for the real clock each frame.
+  explicit HeadlessDriver(const Options& options, bool paced = false, Uint32 start = 0);
 
   // The game clock in milliseconds, for Tessarix_Main::SetClockSource.
   static Uint32 ReadClock(void* driver);
@@ -75,12 +92,18 @@ class HeadlessDriver {
   bool AfterRender(int frame, const std::function<std::string()>& dump, std::string* error);
   // True once the run has reached its last logic frame.
   bool Finished() const { return finished; }
+  // The game clock now, in milliseconds.
+  Uint32 Now() const { return now; }
 
  private:
   void QueueKeys(int frame);
+  void WaitForRealClock();
 
   Options options;
-  Uint32 now = 0;
+  bool paced;
+  Uint32 start;
+  Uint32 realStart;
+  Uint32 now;
   size_t nextEvent = 0;
   bool finished = false;
 };

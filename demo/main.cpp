@@ -7,6 +7,7 @@
 // Depends on: map, player, bomb_manager, interface, headless, tessarix.h.
 // Build settings: none.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,12 +15,17 @@
 
 #include <tessarix.h>
 
+#include "audio.h"
 #include "bomb_manager.h"
 #include "headless.h"
 #include "interface.h"
 #include "main.h"
 #include "map.h"
+#include "menu.h"
+#include "netplay.h"
 #include "player.h"
+#include "replay.h"
+#include "sound_cues.h"
 
 // ---- Types and constants -------------------------------------------------
 
@@ -32,6 +38,11 @@ constexpr unsigned int kEngineFlags = SDL_INIT_TIMER | SDL_INIT_VIDEO;  // 33
 constexpr char kPlayerSprite[] = "jugador 12";
 constexpr char kFontName[] = "InfoFont";
 constexpr char kWindowTitle[] = "Maze Blast";
+constexpr Uint32 kFadeMilliseconds = 300;
+// The area round a dead player that turns to grey ash, and how far it reaches past the sprite.
+constexpr int kAshMargin = 8;
+constexpr int kAshWidth = PLAYER_WIDTH + 2 * kAshMargin;
+constexpr int kAshHeight = PLAYER_HEIGHT + 2 * kAshMargin;
 
 // ---- Module state ---------------------------------------------------------
 
@@ -40,10 +51,29 @@ std::unique_ptr<Map> mapa;
 std::unique_ptr<BombManager> bombList;
 std::unique_ptr<Interface> gameInterface;
 std::unique_ptr<Tessarix_CFont> fInfo;
+using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+Surface ashFrom(nullptr, SDL_FreeSurface), ashTo(nullptr, SDL_FreeSurface);  // the effect's two buffers
 bool bFlagDebug = false;
+bool windowClosed = false;    // the player closed the window: no menu after the game
+std::string lastError;        // what Stop said last, for the menu's news line
+Menu* shownMenu = nullptr;    // the menu the render callback draws
+GameAudio audio;              // sounds and music, silent without a device
+SoundCues soundCues;          // what the last logic frame should sound like
 SDL_Rect debugRect = {0, 0, 640, 15};
 
 // ---- Internal helpers ----------------------------------------------------
+
+// Times the code of its scope under a name in the log's profiler; sections nest.
+class ProfiledSection {
+ public:
+  explicit ProfiledSection(const char* name) : name(name) { ILogSystem.ProfileBegin(name); }
+  ~ProfiledSection() { ILogSystem.ProfileEnd(name); }
+  ProfiledSection(const ProfiledSection&) = delete;
+  ProfiledSection& operator=(const ProfiledSection&) = delete;
+
+ private:
+  const char* name;
+};
 
 // Deletes the game's objects in their shut-down order.
 void DeleteGameObjects() {
@@ -53,6 +83,8 @@ void DeleteGameObjects() {
   bombList.reset();
   gameInterface.reset();
   fInfo.reset();
+  ashFrom.reset();
+  ashTo.reset();
 }
 
 // Deletes the game's objects however the run ends.
@@ -65,6 +97,7 @@ struct GameObjectsGuard {
 
 // Tells the player (stderr) and the log why the game cannot go on; gives the failure status.
 int Stop(const std::string& message) {
+  lastError = message;
   std::fprintf(stderr, "mazeblast: %s\n", message.c_str());
   ILogSystem.Msg(0, " \xB7 [mazeblast] Error: %s\n", message.c_str());
   return kExitFailure;
@@ -85,13 +118,64 @@ bool FileExists(const char* path) {
   return file != nullptr;
 }
 
+// A surface of that size in the screen's pixel format.
+Surface ScreenLikeSurface(int width, int height) {
+  const SDL_PixelFormat* format = Tessarix.screen->format;
+  return Surface(SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, format->BitsPerPixel, format->Rmask,
+                                      format->Gmask, format->Bmask, format->Amask),
+                 SDL_FreeSurface);
+}
+
+// Turns the ground round each dead player to grey ash through the render effect.
+void DrawAshes() {
+  for (const auto& player : myPlayer) {
+    if (player->GetState() != DYING) continue;
+    if (!ashFrom) ashFrom = ScreenLikeSurface(kAshWidth, kAshHeight);
+    if (!ashTo) ashTo = ScreenLikeSurface(kAshWidth, kAshHeight);
+    if (!ashFrom || !ashTo) return;
+    SDL_Rect area = {static_cast<Sint16>(std::clamp(player->GetX() - kAshMargin, 0, LEVEL_WIDTH - kAshWidth)),
+                     static_cast<Sint16>(std::clamp(player->GetY() - kAshMargin, 0, LEVEL_HEIGHT - kAshHeight)),
+                     kAshWidth, kAshHeight};
+    SDL_BlitSurface(Tessarix.screen, &area, ashFrom.get(), nullptr);
+    IScreenFX->RenderFX(ashFrom.get(), ashTo.get(), TSX_FX_GREY);
+    SDL_BlitSurface(ashTo.get(), nullptr, Tessarix.screen, &area);
+  }
+}
+
+// Fades the screen to black.
+void FadeOut() { IScreenFX->FadeToColor(0, 0, 0, kFadeMilliseconds, nullptr); }
+
+// Draws the game's first picture and fades it in from black.
+void FadeInGame(void (*render)(int)) {
+  render(0);
+  Surface picture = ScreenLikeSurface(Tessarix.screen->w, Tessarix.screen->h);
+  if (!picture) return;
+  SDL_BlitSurface(Tessarix.screen, nullptr, picture.get(), nullptr);
+  SDL_FillRect(Tessarix.screen, nullptr, SDL_MapRGB(Tessarix.screen->format, 0, 0, 0));
+  IScreenFX->FadeToImage(picture.get(), kFadeMilliseconds, nullptr, nullptr);
+}
+
 // Draws one frame: maze, bombs, players, panel and, on F12, the debug bar.
 void RenderInGame(int) {
-  mapa->Draw();
-  bombList->Draw();
-  myPlayer[0]->Draw();
-  myPlayer[1]->Draw();
-  gameInterface->Draw();
+  ProfiledSection render("render");
+  {
+    ProfiledSection section("maze");
+    mapa->Draw();
+  }
+  {
+    ProfiledSection section("bombs");
+    bombList->Draw();
+  }
+  {
+    ProfiledSection section("players");
+    DrawAshes();  // under the players, so that only the ground round the fallen turns grey
+    myPlayer[0]->Draw();
+    myPlayer[1]->Draw();
+  }
+  {
+    ProfiledSection section("panel");
+    gameInterface->Draw();
+  }
   if (!bFlagDebug) return;
   myPlayer[0]->DrawCollisionBox();
   SDL_FillRect(Tessarix.screen, &debugRect, SDL_MapRGB(Tessarix.screen->format, 0, 0, 0));
@@ -118,18 +202,21 @@ std::string PackageProblem(const char* path) {
                    "(cmake --build build)";
 }
 
-// Creates the players, font, maze, bombs and panel; false with a message when data is missing.
-bool CreateGameObjects(std::string* error) {
+// True when the game's package is there and opens; false with a message a player can act on.
+bool PackageUsable(std::string* error) {
   if (!FileExists(kPackageFile)) {
     *error = std::string("package '") + kPackageFile +
              "' not found in the working directory; build the game's data (cmake --build build) and run "
              "mazeblast from build/demo";
     return false;
   }
-  if (const std::string problem = PackageProblem(kPackageFile); !problem.empty()) {
-    *error = problem;
-    return false;
-  }
+  *error = PackageProblem(kPackageFile);
+  return error->empty();
+}
+
+// Creates the players, font, maze, bombs and panel; false with a message when data is missing.
+bool CreateGameObjects(std::string* error) {
+  if (!PackageUsable(error)) return false;
   for (int index = 0; index < 2; ++index) {
     myPlayer[index] = std::make_unique<Player>(kPackageFile, kPlayerSprite, index);
     if (!myPlayer[index]->IsLoaded()) {
@@ -157,11 +244,25 @@ bool CreateGameObjects(std::string* error) {
 
 // Runs one logic frame: both players act and move, then the bombs.
 void RunLogicFrame() {
+  ProfiledSection section("logic");
   myPlayer[0]->HandleEvent(bombList.get(), mapa.get());
   myPlayer[0]->Move(mapa.get());
   myPlayer[1]->HandleEvent(bombList.get(), mapa.get());
   myPlayer[1]->Move(mapa.get());
   bombList->Update(mapa.get());
+}
+
+// The players as the sound cues and the dumps read them.
+const Player* const* Players() {
+  static const Player* players[2];
+  players[0] = myPlayer[0].get();
+  players[1] = myPlayer[1].get();
+  return players;
+}
+
+// Plays the sounds of what the last logic frame changed.
+void PlayFrameSounds() {
+  for (SoundCue cue : soundCues.Observe(Players(), *mapa, *bombList)) audio.Play(cue);
 }
 
 // The game state as text, for the headless dumps.
@@ -170,11 +271,73 @@ std::string CurrentState(int frame) {
   return DumpState(frame, players, *mapa, *bombList);
 }
 
-// The main loop until Escape, a closed window or the end of a headless run; gives the exit status.
-int MainLoop(HeadlessDriver* driver) {
+// True for the keys the game itself reads: both players' keys and the debug bar's.
+bool IsGameKey(SDLKey key) { return key == SDLK_F12 || Player::IsPlayerKey(0, key) || Player::IsPlayerKey(1, key); }
+
+// Gives a frame's keys to both players, and F12 to the debug bar.
+void ApplyInput(const FrameInput& input) {
+  for (const KeyInput& key : input) {
+    SDL_Event event{};
+    event.type = key.press ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.type = event.type;
+    event.key.state = key.press ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = static_cast<SDLKey>(key.key);
+    myPlayer[0]->HandleInput(event);
+    myPlayer[1]->HandleInput(event);
+    if (key.press && key.key == SDLK_F12) bFlagDebug = !bFlagDebug;
+  }
+}
+
+// Where a game's keys come from and where they go besides the players.
+struct Session {
+  HeadlessDriver* driver = nullptr;                // null: live play on the real clock
+  const std::vector<FrameInput>* replay = nullptr;  // keys played back instead of the keyboard's
+  std::vector<FrameInput>* record = nullptr;        // every frame's keys, for a replay file
+  NetPlay* net = nullptr;                           // the other player's keys come over the network
+  bool fades = false;                               // fade in from black and out to black
+};
+
+// Sorts one event: a game key joins the next frame's keys; Escape or a closed window ends the game.
+void SortEvent(const SDL_Event& event, const Session& session, FrameInput* pending, bool* quit) {
+  const bool key = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+  const SDLKey symbol = key ? event.key.keysym.sym : SDLK_UNKNOWN;
+  if (session.net && symbol == SDLK_F12) {  // the debug bar is this screen's own
+    if (event.type == SDL_KEYDOWN) bFlagDebug = !bFlagDebug;
+    return;
+  }
+  if (key && IsGameKey(symbol)) {
+    const bool mine = !session.net || Player::IsPlayerKey(session.net->LocalPlayer(), symbol);
+    if (!session.replay && mine) pending->push_back({static_cast<Uint16>(symbol), event.type == SDL_KEYDOWN});
+    return;
+  }
+  if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) *quit = true;
+  if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11) ILogSystem.ProfileShow();
+  if (event.type == SDL_QUIT) *quit = windowClosed = true;
+}
+
+// The keys of the next logic frame: the replay's, those that came since the last frame, or
+// over the network both players' keys for it; false with a message when the other player is lost.
+bool NextInput(const Session& session, int frame, FrameInput* pending, FrameInput* input, std::string* error) {
+  input->clear();
+  if (session.replay) {
+    if (size_t(frame) < session.replay->size()) *input = (*session.replay)[size_t(frame)];
+  } else if (session.net) {
+    if (!session.net->Exchange(frame, *pending, input, error)) return false;
+    pending->clear();
+  } else {
+    input->swap(*pending);
+  }
+  if (session.record) session.record->push_back(*input);
+  return true;
+}
+
+// The main loop until Escape, a closed window or the end of a driven run; gives the exit status.
+int MainLoop(const Session& session) {
+  HeadlessDriver* driver = session.driver;
   bool quit = false;
   int status = kExitOk;
   int logicFrames = 0;
+  FrameInput pending;
   SDL_Event event;
   while (!quit) {
     while (Tessarix.Update(&event)) {
@@ -186,27 +349,32 @@ int MainLoop(HeadlessDriver* driver) {
         if (driver->Finished() || status != kExitOk) quit = true;
         continue;
       }
-      myPlayer[0]->HandleInput(event);
-      myPlayer[1]->HandleInput(event);
-      if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) quit = true;
-      if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F12) bFlagDebug = !bFlagDebug;
-      if (event.type == SDL_QUIT) quit = true;
+      SortEvent(event, session, &pending, &quit);
     }
     if (quit) break;
+    FrameInput input;
+    std::string error;
+    if (!NextInput(session, logicFrames, &pending, &input, &error)) {
+      status = Stop(error);
+      break;
+    }
+    ApplyInput(input);
     RunLogicFrame();
+    PlayFrameSounds();
     ++logicFrames;
   }
+  if (session.net) session.net->Leave(driver && driver->Finished() && status == kExitOk);
   if (driver)
     std::printf("mazeblast: %d logic frames, %d drawn, %.2f s of game time\n", logicFrames,
                 ITimeSystem->GetRenderedFrames(), logicFrames / double(LOGIC_RATE));
   return status;
 }
 
-// Starts the engine and the video mode, plays, and shuts down; gives the exit status.
-int Play(HeadlessDriver* driver) {
+// Starts the engine, the video mode and the time system; false (engine stopped) on failure.
+bool StartEngine() {
   if (Tessarix.Init(kEngineFlags) < 0) {
     std::printf(" \xB7 [LOG] - No se ha podido iniciar Tessarix: %s\n", SDL_GetError());
-    return kExitFailure;
+    return false;
   }
   Tessarix.Config.Title = const_cast<char*>(kWindowTitle);
   Tessarix.Config.VideoWidth = 640;
@@ -215,25 +383,137 @@ int Play(HeadlessDriver* driver) {
   if (Tessarix.SetVideoMode() != 1) {
     std::fprintf(stderr, "mazeblast: could not open a 640x480 window: %s\n", SDL_GetError());
     Tessarix.Quit();
-    return kExitFailure;
+    return false;
   }
+  return true;
+}
+
+// Lets the engine's frame loop catch up with the clock before a game: the logic frames due
+// for time spent outside it (connecting, the menu) are handed out empty, so that the game's
+// first logic frame follows its first drawn frame as in every other game.
+void SettleFrameLoop() {
+  constexpr int kMostSteps = 100000;
+  SDL_Event event;
+  for (int step = 0; step < kMostSteps; ++step)
+    if (Tessarix.Update(&event) != 0 && event.type == TSX_NOEVENT) return;
+}
+
+// Plays one game with fresh players, maze and bombs; gives the exit status.
+int PlayGame(const Session& session) {
   ITimeSystem->Init(0);
   ITimeSystem->SetRate(0, LOGIC_RATE);
-
-  int status = kExitOk;
-  {
-    GameObjectsGuard guard;
-    std::string error;
-    if (!CreateGameObjects(&error)) {
-      status = Stop(error);
-    } else {
-      Tessarix.SetRenderCallback(RenderInGame);
-      status = MainLoop(driver);
-      Tessarix.SetRenderCallback(nullptr);
-    }
-  }
-  Tessarix.Quit();
+  bFlagDebug = false;
+  GameObjectsGuard guard;
+  std::string error;
+  if (!CreateGameObjects(&error)) return Stop(error);
+  soundCues.Reset(Players(), *mapa, *bombList);
+  SettleFrameLoop();
+  Tessarix.SetRenderCallback(RenderInGame);
+  if (session.fades) FadeInGame(RenderInGame);
+  const int status = MainLoop(session);
+  if (session.fades) FadeOut();
+  Tessarix.SetRenderCallback(nullptr);
   return status;
+}
+
+// Plays the game the options name, recording it when asked; gives the exit status.
+// A network game's driver is made once both players are in: the network layer times its
+// connecting on the library clock, which the game clock would hold still.
+int PlayFromOptions(const Options& options, std::unique_ptr<HeadlessDriver>& driver,
+                    const std::vector<FrameInput>* replay) {
+  std::vector<FrameInput> recorded;
+  Session session;
+  session.replay = replay;
+  if (!options.recordPath.empty()) session.record = &recorded;
+  NetPlay net;
+  std::string error;
+  if (options.host || !options.joinHost.empty()) {
+    session.net = &net;
+    const std::string name = options.name.empty() ? (options.host ? "player 1" : "player 2") : options.name;
+    if (options.host ? !net.Host(options.port, name, options.password, &error)
+                     : !net.Join(options.joinHost, options.port, name, options.password, &error))
+      return Stop(error);
+    driver = std::make_unique<HeadlessDriver>(options, !options.headless, SDL_GetTicks());
+    Tessarix.SetClockSource(HeadlessDriver::ReadClock, driver.get());
+  }
+  session.driver = driver.get();
+  int status = PlayGame(session);
+  if (session.record && !SaveReplay(options.recordPath, recorded, &error) && status == kExitOk) status = Stop(error);
+  return status;
+}
+
+// The render callback of the title menu.
+void RenderMenu(int) {
+  if (shownMenu) shownMenu->Render();
+}
+
+// Runs the title menu until a choice is made; gives the choice.
+MenuChoice RunMenu(Menu& menu) {
+  shownMenu = &menu;
+  Tessarix.SetRenderCallback(RenderMenu);
+  MenuChoice choice = MenuChoice::kNone;
+  SDL_Event event;
+  while (choice == MenuChoice::kNone) {
+    while (choice == MenuChoice::kNone && Tessarix.Update(&event)) {
+      if (event.type != TSX_NOEVENT) menu.HandleEvent(event);
+      choice = menu.TakeChoice();
+    }
+    audio.SetVolume(menu.Volume());
+  }
+  Tessarix.SetRenderCallback(nullptr);
+  shownMenu = nullptr;
+  return choice;
+}
+
+// Plays the game a menu choice asks for; gives the news for the menu ("" after a good game).
+std::string PlayChoice(MenuChoice choice, const Menu& menu) {
+  lastError.clear();
+  Session session;
+  session.fades = true;
+  if (choice == MenuChoice::kPlay) return PlayGame(session) == kExitOk ? "" : lastError;
+  // A network game runs on the game clock, paced to the real one, so both sides play the same.
+  std::string address = menu.Address(), error;
+  int port = kDefaultPort;
+  if (const size_t colon = address.rfind(':'); colon != std::string::npos) {
+    port = std::atoi(address.substr(colon + 1).c_str());
+    address.erase(colon);
+  }
+  if (port < 1 || port > 65535) return "a port is a number from 1 to 65535";
+  NetPlay net;
+  const bool connected = choice == MenuChoice::kHost ? net.Host(port, menu.Name(), 0, &error)
+                                                      : net.Join(address, port, menu.Name(), 0, &error);
+  if (!connected) return error;
+  HeadlessDriver driver(Options{}, true, SDL_GetTicks());
+  Tessarix.SetClockSource(HeadlessDriver::ReadClock, &driver);
+  session.driver = &driver;
+  session.net = &net;
+  const int status = PlayGame(session);
+  while (SDL_GetTicks() < driver.Now()) SDL_Delay(1);  // the real clock never runs behind again
+  Tessarix.SetClockSource(nullptr, nullptr);
+  return status == kExitOk ? "" : lastError;
+}
+
+// The title menu, and the games chosen there, until Quit; gives the exit status.
+int PlayFromMenu() {
+  Tessarix_CFont font;
+  Menu menu;
+  std::string error;
+  if (!PackageUsable(&error)) return Stop(error);
+  if (!font.Load(kPackageFile, kFontName))
+    return Stop(std::string("font '") + kFontName + "' could not be loaded from package '" + kPackageFile + "'");
+  if (!menu.Load(kPackageFile, &font, &error)) return Stop(error);
+  std::string news;
+  while (!windowClosed) {
+    menu.Show(news);
+    ITimeSystem->Init(0);
+    ITimeSystem->SetRate(0, LOGIC_RATE);
+    const MenuChoice choice = RunMenu(menu);
+    if (choice == MenuChoice::kQuit) break;
+    menu.Hide();
+    FadeOut();
+    news = PlayChoice(choice, menu);
+  }
+  return kExitOk;
 }
 
 }  // namespace
@@ -252,8 +532,17 @@ int main(int argc, char** argv) {
     std::printf("%s", kUsage);
     return kExitOk;
   }
+  std::vector<FrameInput> replay;
+  if (!options.replayPath.empty()) {
+    if (!LoadReplay(options.replayPath, &replay, &error)) {
+      std::fprintf(stderr, "mazeblast: %s\n", error.c_str());
+      return kExitUsage;
+    }
+    if (options.frames < 0) options.frames = int(replay.size());
+  }
   if (options.headless) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);  // a headless game makes no noise unless asked to
   } else if (NoDisplay()) {
     std::fprintf(stderr,
                  "mazeblast: no display found (DISPLAY is not set), so no window can be opened.\n"
@@ -264,12 +553,24 @@ int main(int argc, char** argv) {
   }
 
   ILogSystem.Init("mazeblast.log", 2, 2, "Maze Blast", nullptr, nullptr, nullptr);
+  // Headless runs, replays, recordings and network games run on the game clock, one
+  // logic frame per drawn frame, so that they play the same on every machine and every run.
   std::unique_ptr<HeadlessDriver> driver;
-  if (options.headless) {
-    driver = std::make_unique<HeadlessDriver>(options);
+  const bool network = options.host || !options.joinHost.empty();
+  if (options.StartsInGame() && !network) {
+    driver = std::make_unique<HeadlessDriver>(options, !options.headless);
     Tessarix.SetClockSource(HeadlessDriver::ReadClock, driver.get());
   }
-  const int status = Play(driver.get());
+  int status = kExitFailure;
+  if (StartEngine()) {
+    audio.Open(kPackageFile);
+    audio.StartMusic();
+    status = options.StartsInGame()
+                 ? PlayFromOptions(options, driver, options.replayPath.empty() ? nullptr : &replay)
+                 : PlayFromMenu();
+    audio.Close();
+    Tessarix.Quit();
+  }
   Tessarix.SetClockSource(nullptr, nullptr);
   return status;
 }

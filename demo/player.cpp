@@ -69,6 +69,15 @@ Player::Action Player::ActionOf(SDLKey key) const {
   return Action::kNone;
 }
 
+// True when the key is one of the keys of player `index` (0 or 1).
+bool Player::IsPlayerKey(int index, SDLKey key) {
+  if (index < 0 || index >= kPlayers) return false;
+  const KeyBindings& keys = kBindings[index];
+  for (SDLKey bound : {keys.up, keys.down, keys.left, keys.right, keys.bomb, keys.respawn})
+    if (key == bound) return true;
+  return false;
+}
+
 // Adds (sign +1) or takes back (sign -1) the velocity that a direction key gives.
 void Player::ChangeVelocity(Action action, int sign) {
   const int step = sign * velPlayer;

@@ -57,6 +57,9 @@ class Player {
   // Puts the player at (x, y) at once.
   void SetPosition(int newX, int newY);
 
+  // True when the key is one of the keys of player `index` (0 or 1).
+  static bool IsPlayerKey(int index, SDLKey key);
+
   static bool CheckBoxCollision(const SDL_Rect& a, const SDL_Rect& b);
   static NearTiles GetNearTiles(int bx, int by);
 

@@ -10,44 +10,18 @@
 #include <memory>
 #include <sstream>
 
+#include "10_game_program.h"
 #include "10_game_support.h"
 #include "headless.h"
 
+using mazeblast::test::GameDirectory;
+using mazeblast::test::GameRun;
+using mazeblast::test::kBlastScript;
+using mazeblast::test::RunGame;
 using tsx::test::ReadFile;
 using tsx::test::WriteFile;
 
 namespace {
-
-// What a run of the program printed and how it ended.
-struct GameRun {
-  int status;
-  std::string output;
-};
-
-// Runs mazeblast in a directory with those arguments (after an `env` prefix, if any).
-GameRun RunGame(const std::string& directory, const std::string& arguments, const std::string& environment = "") {
-  const std::string command =
-      "cd '" + directory + "' && " + environment + " '" MAZEBLAST_PROGRAM "' " + arguments + " 2>&1";
-  GameRun run{-1, ""};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[512];
-  while (size_t read = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, read);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-// A fresh directory with the game's package and level copied in (either may be left out).
-std::string GameDirectory(const std::string& name, bool withPackage = true, bool withLevel = true) {
-  mkdir(name.c_str(), 0755);
-  std::remove((name + "/graficos.dpf").c_str());
-  std::remove((name + "/map01.txt").c_str());
-  const std::string data = MAZEBLAST_DATA_DIR;
-  if (withPackage) WriteFile(name + "/graficos.dpf", ReadFile(data + "/graficos.dpf"));
-  if (withLevel) WriteFile(name + "/map01.txt", ReadFile(data + "/map01.txt"));
-  return name;
-}
 
 // A screenshot written by a run, freed on scope exit.
 using Shot = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
@@ -100,19 +74,6 @@ std::string GridRow(const std::string& dump, const std::string& grid, int row) {
   for (int i = 0; i <= row && std::getline(lines, line);) ++i;
   return line;
 }
-
-// Player 1 drops a bomb at his start and walks round the corner; player 2 runs along the
-// top corridor into the flames. The bomb breaks the brick two cells below it.
-constexpr char kBlastScript[] =
-    "# player 1: bomb, then right and down out of reach\n"
-    "2 press rshift\n"
-    "3 release rshift\n"
-    "4 press right\n"
-    "12 release right\n"
-    "12 press down\n"
-    "16 release down\n"
-    "# player 2: left along the top corridor\n"
-    "8 press a\n";
 
 TEST(HeadlessOptions, ScriptLinesAreReadAndSortedByFrame) {
   std::istringstream script("# comment\n\n5 release rshift  # trailing\n2 press up\n5 press w\n3 press 273\n");
@@ -283,6 +244,55 @@ TEST(HeadlessRun, BadOptionsAndScriptsExitWithStatusTwo) {
   EXPECT_EQ(noDisplay.status, 2);
   EXPECT_NE(noDisplay.output.find("no display found"), std::string::npos) << noDisplay.output;
   EXPECT_NE(noDisplay.output.find("--headless"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HeadlessRun, F11WritesTheProfilerTableIntoTheLog) {
+  const std::string dir = GameDirectory("profile");
+  WriteFile(dir + "/keys.txt", "20 press f11\n20 release f11\n");
+  const GameRun quiet = RunGame(dir, "--frames 10");
+  ASSERT_EQ(quiet.status, 0) << quiet.output;
+  EXPECT_EQ(ReadFile(dir + "/mazeblast.log").find("Profile table"), std::string::npos) << "no table unasked";
+  const GameRun run = RunGame(dir, "--script keys.txt --frames 25");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string log = ReadFile(dir + "/mazeblast.log");
+  const size_t table = log.find("Profile table");
+  ASSERT_NE(table, std::string::npos) << log;
+  for (const char* section : {"logic", "render", "maze", "bombs", "players", "panel"})
+    EXPECT_NE(log.find(section, table), std::string::npos) << section;
+  EXPECT_EQ(log.find("Profile table", table + 1), std::string::npos) << "one press, one table";
+}
+
+}  // namespace
+
+namespace {
+
+// True when the pixel is grey (all three channels alike).
+bool IsGrey(SDL_Surface* shot, int x, int y) {
+  const SDL_Color c = PixelAt(shot, x, y);
+  return c.r == c.g && c.g == c.b;
+}
+
+TEST(HeadlessRun, TheGroundRoundADeadPlayerTurnsToGreyAsh) {
+  const std::string dir = GameDirectory("ashes");
+  WriteFile(dir + "/blast.txt", kBlastScript);
+  const GameRun run = RunGame(dir, "--script blast.txt --frames 70 --shot 20:alive.bmp --shot 70:dead.bmp");
+  ASSERT_EQ(run.status, 0) << run.output;
+  Shot alive = LoadShot(dir + "/alive.bmp"), dead = LoadShot(dir + "/dead.bmp");
+  ASSERT_TRUE(alive && dead);
+  // Player 2 lies at (120, 3): the ash covers (112, 0) to (159, 69), 8 pixels round her sprite,
+  // which is drawn over it.
+  const struct {
+    int x, y;
+    bool ash;
+  } points[] = {{114, 30, true}, {156, 40, true}, {130, 62, true}, {108, 20, false}, {170, 30, false}, {124, 80, false}};
+  for (const auto& p : points) {
+    EXPECT_FALSE(IsGrey(alive.get(), p.x, p.y)) << "wall or grass while she lives: " << p.x << "," << p.y;
+    EXPECT_EQ(IsGrey(dead.get(), p.x, p.y), p.ash) << p.x << "," << p.y;
+  }
 }
 
 }  // namespace

@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "main.h"
+#include "menu.h"
+#include "sound_cues.h"
 
 // ---- Types and constants -------------------------------------------------
 
@@ -563,6 +565,216 @@ bool SaveFont(const std::string& package, const char* fontFile) {
   return font.Save(package.c_str(), "InfoFont") == 1;
 }
 
+// ---- Menu buttons ----------------------------------------------------------------
+
+// A bevelled panel of that face colour, as a button image.
+Image DrawPanel(int width, int height, Rgb face) {
+  Image image(width, height, face);
+  image.FillRect(0, 0, width, 1, Mix(face, {255, 255, 255}, 0.45f));
+  image.FillRect(0, 0, 1, height, Mix(face, {255, 255, 255}, 0.45f));
+  image.FillRect(0, height - 1, width, 1, Shade(face, 0.45f));
+  image.FillRect(width - 1, 0, 1, height, Shade(face, 0.45f));
+  return image;
+}
+
+// A slider track: a groove between the 25-pixel ends where the knob cannot go.
+Image DrawTrack(int width, int height, Rgb groove) {
+  Image image = DrawPanel(width, height, {30, 36, 58});
+  image.FillRect(25, height / 2 - 2, width - 50, 4, groove);
+  return image;
+}
+
+// Stores a picture of a button, its label written centred with the font, as a "TILB" tile.
+bool SaveButtonImage(const std::string& package, const Image& image, const std::string& name, const char* label,
+                     Tessarix_CFont& font) {
+  SDL_Surface* surface = image.ToSurface(32, false);
+  if (!surface) return false;
+  if (label && *label)
+    font.PutString(surface, (surface->w - font.StringWidth(label)) / 2, (surface->h - font.GetSurface()->h) / 2 + 1,
+                   label);
+  Tessarix_CTile tile;
+  const bool made = tile.Create(surface, name.c_str()) == 1;
+  SDL_FreeSurface(surface);
+  return made && tile.Save(package.c_str(), "TILB") == 1;
+}
+
+// Draws the normal, pressed and off images of one menu button and stores its definition.
+bool SaveMenuButton(const std::string& package, const MenuButton& button, Tessarix_CFont& font) {
+  const std::string name = button.name;
+  const int w = button.width, h = button.height;
+  bool good = true;
+  if (button.type == BTYPE_SLIDER) {
+    good = SaveButtonImage(package, DrawTrack(w, h, {120, 130, 170}), name + "_n", "", font) &&
+           SaveButtonImage(package, DrawPanel(12, h, {250, 200, 60}), name + "_p", "", font) &&
+           SaveButtonImage(package, DrawTrack(w, h, {70, 70, 70}), name + "_o", "", font);
+  } else if (button.type == BTYPE_INPUTTEXT) {
+    good = SaveButtonImage(package, DrawPanel(w, h, {12, 14, 24}), name + "_n", "", font) &&
+           SaveButtonImage(package, DrawPanel(w, h, {40, 48, 90}), name + "_p", "", font) &&
+           SaveButtonImage(package, DrawPanel(w, h, {60, 60, 60}), name + "_o", "", font);
+  } else {
+    good = SaveButtonImage(package, DrawPanel(w, h, {52, 84, 160}), name + "_n", button.label, font) &&
+           SaveButtonImage(package, DrawPanel(w, h, {28, 44, 96}), name + "_p", button.label, font) &&
+           SaveButtonImage(package, DrawPanel(w, h, {70, 70, 70}), name + "_o", button.label, font);
+  }
+  IButtonNew definition{};
+  definition.type = button.type;
+  definition.color_select = 0xFAC83C;
+  definition.posx = static_cast<Uint16>(button.x);
+  definition.posy = static_cast<Uint16>(button.y);
+  definition.bVisible = 1;
+  if (button.type == BTYPE_SLIDER) definition.range = kMenuVolumeRange, definition.cvalue = kMenuVolumeRange;
+  return good && IButton->Save(package.c_str(), button.name, &definition) == 1;
+}
+
+// Stores every button of the title menu, labelled with the game's font.
+bool SaveMenu(const std::string& package) {
+  Tessarix_CFont font;
+  if (!font.Load(package.c_str(), "InfoFont")) return false;
+  for (const MenuButton& button : kMenuButtons) {
+    if (!SaveMenuButton(package, button, font)) {
+      std::fprintf(stderr, "build_assets: menu button '%s' could not be stored\n", button.name);
+      return false;
+    }
+  }
+  return true;
+}
+
+// ---- Sounds and music --------------------------------------------------------------
+
+constexpr int kSampleRate = 22050;
+constexpr double kTwoPi = 6.283185307179586;
+
+// Appends a little-endian integer of `bytes` bytes.
+void PutLe(std::string& out, Uint32 value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+// Appends a big-endian 16-bit integer.
+void PutBe16(std::string& out, unsigned value) {
+  out += static_cast<char>((value >> 8) & 0xFF);
+  out += static_cast<char>(value & 0xFF);
+}
+
+// Samples from -1 to 1 as a 16-bit mono RIFF WAVE file.
+std::string WaveFile(const std::vector<float>& samples) {
+  std::string data;
+  for (float sample : samples) {
+    const float clipped = std::clamp(sample, -1.0f, 1.0f);
+    PutLe(data, static_cast<Uint32>(static_cast<Sint16>(clipped * 30000.0f)) & 0xFFFF, 2);
+  }
+  std::string wav = "RIFF";
+  PutLe(wav, static_cast<Uint32>(36 + data.size()), 4);
+  wav += "WAVEfmt ";
+  PutLe(wav, 16, 4);
+  PutLe(wav, 1, 2);  // PCM
+  PutLe(wav, 1, 2);  // mono
+  PutLe(wav, kSampleRate, 4);
+  PutLe(wav, kSampleRate * 2, 4);
+  PutLe(wav, 2, 2);
+  PutLe(wav, 16, 2);
+  wav += "data";
+  PutLe(wav, static_cast<Uint32>(data.size()), 4);
+  return wav + data;
+}
+
+// A sound of that length whose every sample is `voice`(t seconds, n sample number).
+template <typename Voice>
+std::vector<float> Synthesize(double seconds, Voice voice) {
+  std::vector<float> samples(size_t(seconds * kSampleRate));
+  for (size_t n = 0; n < samples.size(); ++n) samples[n] = static_cast<float>(voice(double(n) / kSampleRate, n));
+  return samples;
+}
+
+// Deterministic white noise from -1 to 1.
+double NoiseSample(size_t n) { return int(Noise(int(n), int(n >> 12), 7) % 2001) / 1000.0 - 1.0; }
+
+// The five game sounds, in the order of kSoundNames: a bomb set down, an explosion, a brick
+// breaking, a player dying, a player coming back.
+std::vector<std::vector<float>> GameSounds() {
+  return {
+      Synthesize(0.12, [](double t, size_t) { return 0.8 * std::sin(kTwoPi * (180 - 600 * t) * t) * (1 - t / 0.12); }),
+      Synthesize(0.9,
+                 [](double t, size_t n) {
+                   return std::exp(-5 * t) * (0.7 * NoiseSample(n / (1 + size_t(t * 8))) + 0.4 * std::sin(kTwoPi * 55 * t));
+                 }),
+      Synthesize(0.35, [](double t, size_t n) { return std::exp(-12 * t) * NoiseSample(n) * (n % 40 < 22 ? 1 : -0.5); }),
+      Synthesize(0.8, [](double t, size_t) { return 0.6 * std::sin(kTwoPi * (660 - 500 * t) * t) * (1 - t / 0.8); }),
+      Synthesize(0.45,
+                 [](double t, size_t) {
+                   const double notes[] = {523.25, 659.25, 783.99};
+                   return 0.5 * std::sin(kTwoPi * notes[std::min(2, int(t / 0.15))] * t) * (1 - t / 0.5);
+                 }),
+  };
+}
+
+// A looping four-channel "M.K." module: a square-wave lead over a triangle bass, 2 patterns.
+std::string MusicModule() {
+  constexpr int kSquareWords = 16, kTriangleWords = 16;
+  std::string module = "mazeblast";
+  module.resize(20, '\0');
+  for (int instrument = 0; instrument < 31; ++instrument) {
+    module += std::string(22, '\0');
+    const bool used = instrument < 2;
+    PutBe16(module, used ? (instrument == 0 ? kSquareWords : kTriangleWords) : 0);
+    module += '\0';                                             // finetune
+    module += static_cast<char>(used ? (instrument == 0 ? 40 : 56) : 0);  // volume
+    PutBe16(module, 0);                                         // loop start
+    PutBe16(module, used ? (instrument == 0 ? kSquareWords : kTriangleWords) : 1);
+  }
+  module += '\x04';  // song length: patterns 0 1 0 1
+  module += '\x7F';
+  std::string order(128, '\0');
+  order[1] = order[3] = '\x01';
+  module += order + "M.K.";
+  // Amiga periods of the notes used.
+  const int C3 = 214, D3 = 190, E3 = 170, G3 = 143, A3 = 127, C2 = 428, G1 = 570, A1 = 508, F1 = 640;
+  const int leads[2][16] = {{C3, E3, G3, E3, A3, G3, E3, D3, C3, E3, G3, A3, G3, E3, D3, E3},
+                            {A3, G3, E3, G3, D3, E3, C3, D3, E3, G3, A3, G3, E3, D3, C3, 0}};
+  const int basses[2][4] = {{C2, C2, A1, G1}, {F1, G1, C2, C2}};
+  for (int pattern = 0; pattern < 2; ++pattern) {
+    std::string cells(64 * 4 * 4, '\0');
+    auto put = [&](int row, int channel, int period, int instrument) {
+      const size_t at = size_t(row * 16 + channel * 4);
+      cells[at] = static_cast<char>((instrument & 0xF0) | ((period >> 8) & 0x0F));
+      cells[at + 1] = static_cast<char>(period & 0xFF);
+      cells[at + 2] = static_cast<char>((instrument & 0x0F) << 4);
+    };
+    for (int step = 0; step < 16; ++step)
+      if (leads[pattern][step]) put(step * 4, 0, leads[pattern][step], 1);
+    for (int bar = 0; bar < 4; ++bar) put(bar * 16, 1, basses[pattern][bar], 2);
+    module += cells;
+  }
+  for (int n = 0; n < kSquareWords * 2; ++n) module += static_cast<char>(n < kSquareWords ? 0x50 : 0xB0);
+  for (int n = 0; n < kTriangleWords * 2; ++n) {
+    const int rise = n < kTriangleWords ? n : kTriangleWords * 2 - n;
+    module += static_cast<char>(static_cast<Sint8>(rise * 8 - 64));
+  }
+  return module;
+}
+
+// Adds the bytes as a block of that type and name, stored compressed.
+bool AddBlock(const std::string& package, const char* type, const char* name, const std::string& bytes) {
+  const int handle = IStuffDPF->Open(package.c_str());
+  if (handle <= 0) return false;
+  DPF_BlockData block{};
+  std::snprintf(block.name, sizeof block.name, "%s", name);
+  std::snprintf(block.type, sizeof block.type, "%s", type);
+  block.storedmethod = 2;
+  block.size = static_cast<Uint32>(bytes.size());
+  std::vector<char> data(bytes.begin(), bytes.end());
+  block.data = data.data();
+  const bool added = IStuffDPF->AddData(handle, &block) > 0;
+  IStuffDPF->Close(handle);
+  return added;
+}
+
+// Stores the game's sounds ("SND", WAV files) and its music ("MUS", a module), made here.
+bool SaveAudio(const std::string& package) {
+  const std::vector<std::vector<float>> sounds = GameSounds();
+  for (int cue = 0; cue < kSoundCues; ++cue)
+    if (!AddBlock(package, "SND", kSoundNames[cue], WaveFile(sounds[size_t(cue)]))) return false;
+  return AddBlock(package, "MUS", kMusicName, MusicModule());
+}
+
 // Loads every block back, as the game will; false when one does not load.
 bool CheckPackage(const std::string& package) {
   const char* p = package.c_str();
@@ -577,6 +789,11 @@ bool CheckPackage(const std::string& package) {
   }
   Tessarix_CFont font;
   if (!font.Load(p, "InfoFont")) std::fprintf(stderr, "build_assets: font 'InfoFont' does not load back\n"), good = false;
+  for (const MenuButton& button : kMenuButtons) {
+    IButtonNew definition;
+    if (!IButton->LoadHeader(p, button.name, &definition))
+      std::fprintf(stderr, "build_assets: button '%s' does not load back\n", button.name), good = false;
+  }
   return good;
 }
 
@@ -594,7 +811,7 @@ bool BuildPackage(const std::string& package, const char* fontFile) {
   good = good && SaveSprite(package, DrawBombSheet(), "bomba", TILE_WIDTH, TILE_HEIGHT, {{1, loop, 0x8000, 120}});
   good = good && SaveSprite(package, DrawBreakingBrickSheet(), "ladrillo 2", TILE_WIDTH, TILE_HEIGHT,
                             {{1, once, 0x8000, 100}});
-  good = good && SaveFont(package, fontFile);
+  good = good && SaveFont(package, fontFile) && SaveMenu(package) && SaveAudio(package);
   return good && CheckPackage(package);
 }
 
