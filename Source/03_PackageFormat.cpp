@@ -316,7 +316,16 @@ DecodeResult Decompress(std::vector<unsigned char>& packed, std::uint32_t packed
 
 // XORs every byte with the scramble byte.
 void Scramble(unsigned char* data, std::size_t length) {
-  for (std::size_t i = 0; i < length; ++i) data[i] ^= kScrambleByte;
+  // Eight bytes at a time: blocks of sounds and music run to megabytes.
+  const std::uint64_t pattern = 0x0101010101010101ull * kScrambleByte;
+  std::size_t i = 0;
+  for (; i + sizeof pattern <= length; i += sizeof pattern) {
+    std::uint64_t word;
+    std::memcpy(&word, data + i, sizeof word);
+    word ^= pattern;
+    std::memcpy(data + i, &word, sizeof word);
+  }
+  for (; i < length; ++i) data[i] ^= kScrambleByte;
 }
 
 // ---- Check value ----

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -466,13 +467,6 @@ char* DecompressBlock(std::vector<unsigned char>& stored, Uint32 packedSize, Uin
   }
 }
 
-// A malloc'd copy of some bytes (never a null pointer for an empty copy), or null.
-char* CallerBuffer(const unsigned char* bytes, std::size_t length) {
-  auto* buffer = static_cast<char*>(std::malloc(std::max<std::size_t>(length, 1)));
-  if (buffer && length) std::memcpy(buffer, bytes, length);
-  return buffer;
-}
-
 // What reading a block's data gave: the caller's buffer, or the message of what failed
 // with its level.
 struct BlockData {
@@ -481,24 +475,33 @@ struct BlockData {
   int level = 0;
 };
 
+// Reads a stored or scrambled block's data area straight into the caller's buffer (the
+// padded area, so at least `size` bytes), decrypted and unscrambled in place.
+BlockData ReadPlainBlockData(scInternalStuffDPF& dpf, const HandleEntry& entry, const FoundBlock& found) {
+  const bool scrambled = found.method == TSX_DPF_METHOD_SCRAMBLED;
+  const std::uint64_t delivered = scrambled ? found.packedSize : PaddedSize(found.packedSize);
+  const std::uint64_t padded = PaddedSize(found.packedSize);
+  if (found.size > delivered || padded > SIZE_MAX) return {nullptr, msg::kLoadShort, 0};
+  auto* data = static_cast<unsigned char*>(std::malloc(std::max<std::size_t>(static_cast<std::size_t>(padded), 1)));
+  if (!data) return {nullptr, msg::kLoadShort, 0};
+  if (!ReadDataAreaInto(entry.descriptor, found.dataOffset, found.packedSize, data)) {
+    std::free(data);
+    return {nullptr, msg::kLoadShort, 0};
+  }
+  if (entry.protectedFlag) dpf.passwordCipher.Decrypt(data, static_cast<std::size_t>(padded));
+  if (scrambled) Scramble(data, found.packedSize);
+  return BlockData{reinterpret_cast<char*>(data)};
+}
+
 // Reads a found block's data area, decrypts it when the package is protected and undoes
 // its storage method.
 BlockData ReadBlockData(scInternalStuffDPF& dpf, const HandleEntry& entry, const FoundBlock& found) {
+  if (found.method != TSX_DPF_METHOD_UCL) return ReadPlainBlockData(dpf, entry, found);
   std::vector<unsigned char>& area = dpf.scratch;
-  const bool compressed = found.method == TSX_DPF_METHOD_UCL;
-  const bool scrambled = found.method == TSX_DPF_METHOD_SCRAMBLED;
-  const std::uint64_t delivered = compressed ? found.size : scrambled ? found.packedSize : PaddedSize(found.packedSize);
-  if (!ReadDataArea(entry.descriptor, found.dataOffset, found.packedSize, area) ||
-      (!compressed && found.size > delivered))
-    return {nullptr, msg::kLoadShort, 0};
+  if (!ReadDataArea(entry.descriptor, found.dataOffset, found.packedSize, area)) return {nullptr, msg::kLoadShort, 0};
   if (entry.protectedFlag) dpf.passwordCipher.Decrypt(area.data(), area.size());
-  if (compressed) {
-    char* data = DecompressBlock(area, found.packedSize, found.size);
-    return data ? BlockData{data} : BlockData{nullptr, msg::kLoadUcl, 2};
-  }
-  if (scrambled) Scramble(area.data(), found.packedSize);
-  char* data = CallerBuffer(area.data(), static_cast<std::size_t>(delivered));
-  return data ? BlockData{data} : BlockData{nullptr, msg::kLoadShort, 0};
+  char* data = DecompressBlock(area, found.packedSize, found.size);
+  return data ? BlockData{data} : BlockData{nullptr, msg::kLoadUcl, 2};
 }
 
 // ---- Changing a package ----
@@ -723,11 +726,17 @@ std::string PathBeside(const char* packagePath, const char* fileName) {
 
 // Reads a block's whole padded data area; false when the file does not hold it all.
 bool ReadDataArea(int descriptor, long long offset, std::uint32_t packedSize, std::vector<unsigned char>& area) {
+  area.resize(static_cast<std::size_t>(PaddedSize(packedSize)));
+  return ReadDataAreaInto(descriptor, offset, packedSize, area.data());
+}
+
+// Reads a block's whole (padded) data area into `out`, which holds PaddedSize(packedSize)
+// bytes; false when the file is too short for it.
+bool ReadDataAreaInto(int descriptor, long long offset, std::uint32_t packedSize, unsigned char* out) {
   const std::uint64_t padded = PaddedSize(packedSize);
   const long long length = tsx::platform::FileLength(descriptor);
   if (length < 0 || offset < 0 || offset > length || padded > static_cast<std::uint64_t>(length - offset)) return false;
-  area.resize(static_cast<std::size_t>(padded));
-  return tsx::platform::ReadAt(descriptor, offset, area.data(), area.size()) == static_cast<long long>(padded);
+  return tsx::platform::ReadAt(descriptor, offset, out, static_cast<std::size_t>(padded)) == static_cast<long long>(padded);
 }
 
 // The header rewrite: new last-modified date and check value, written back encrypted.

@@ -294,6 +294,59 @@ void SetType(sAudioType* info, const char* type) {
   std::memcpy(info->type, type, std::min(std::strlen(type), sizeof info->type - 1));
 }
 
+// The big-endian 16- and 32-bit values of AIFF fields.
+Uint32 BigEndian16(const Uint8* in) { return Uint32(in[0]) << 8 | in[1]; }
+Uint32 BigEndian32(const Uint8* in) { return Uint32(in[0]) << 24 | Uint32(in[1]) << 16 | Uint32(in[2]) << 8 | in[3]; }
+
+// The mixer's AIFF reader follows chunk lengths wherever they point, backwards too, and
+// trusts the frame count of the "COMM" chunk: a damaged file can keep it busy for good.
+// True when the data does not start "FORM", or when every chunk lies inside the data and the
+// sound data of "SSND" holds the frames "COMM" announces. The reader is left at the start.
+bool IsSafeForAiffReader(SDL_RWops* reader) {
+  constexpr Uint32 kFormHeader = 12, kChunkHeader = 8, kCommFields = 8, kSsndFields = 8;
+  const int end = SDL_RWseek(reader, 0, RW_SEEK_END);
+  Uint8 bytes[kFormHeader] = {};
+  SDL_RWseek(reader, 0, RW_SEEK_SET);
+  const bool headRead = end >= 0 && SDL_RWread(reader, bytes, 1, kFormHeader) == static_cast<int>(kFormHeader);
+  if (!headRead || tsx::le::Get32(bytes) != kMagicForm) {
+    SDL_RWseek(reader, 0, RW_SEEK_SET);
+    return true;
+  }
+  const Uint32 size = static_cast<Uint32>(end);
+  std::uint64_t announced = 0, available = 0;
+  bool haveComm = false, haveSsnd = false, whole = true;
+  for (Uint32 offset = kFormHeader; whole && size - offset >= kChunkHeader;) {
+    Uint8 chunk[kChunkHeader + kCommFields] = {};
+    SDL_RWseek(reader, static_cast<int>(offset), RW_SEEK_SET);
+    SDL_RWread(reader, chunk, 1, sizeof chunk);
+    const Uint32 length = BigEndian32(chunk + 4);
+    if (length > size - offset - kChunkHeader) {
+      whole = false;
+    } else if (std::memcmp(chunk, "COMM", 4) == 0 && length >= kCommFields) {
+      const Uint32 channels = BigEndian16(chunk + 8), frames = BigEndian32(chunk + 10), bits = BigEndian16(chunk + 14);
+      announced = std::uint64_t(channels) * frames * ((bits + 7) / 8);
+      haveComm = true;
+    } else if (std::memcmp(chunk, "SSND", 4) == 0 && length >= kSsndFields) {
+      available = length - kSsndFields;
+      haveSsnd = true;
+    }
+    offset += kChunkHeader + length + (length & 1);
+    if (offset > size) break;
+  }
+  SDL_RWseek(reader, 0, RW_SEEK_SET);
+  return whole && haveComm && haveSsnd && announced <= available;
+}
+
+// Decodes a sound through the mixer, which takes the reader over; null when it cannot.
+Mix_Chunk* LoadChunk(SDL_RWops* reader) {
+  if (!reader) return nullptr;
+  if (!IsSafeForAiffReader(reader)) {
+    SDL_RWclose(reader);
+    return nullptr;
+  }
+  return Mix_LoadWAV_RW(reader, 1);
+}
+
 // Decodes a whole sound by its first bytes to learn its channels, sample format and rate;
 // -1 for first bytes of no known format, 0 when the decoder fails, 1 when filled.
 int DecodeSoundFormat(SDL_RWops* reader, Uint32 magic, sAudioType* info) {
@@ -310,6 +363,7 @@ int DecodeSoundFormat(SDL_RWops* reader, Uint32 magic, sAudioType* info) {
     SDL_AudioSpec* decoded = nullptr;
     if (magic == kMagicForm) {
       type = "AIFF";
+      if (!IsSafeForAiffReader(reader)) return 0;
       decoded = Mix_LoadAIFF_RW(reader, 0, &spec, &samples, &length);
     } else if (magic == kMagicOgg) {
       type = "OGG";
@@ -498,7 +552,7 @@ void Tessarix_ISoundFX::AllocateChannels(int count) {
 int Tessarix_ISoundFX::SoundLoad(const char* file) {
   if (!IsSound) return -1;
   SDL_RWops* reader = file ? SDL_RWFromFile(file, "rb") : nullptr;
-  Mix_Chunk* chunk = reader ? Mix_LoadWAV_RW(reader, 1) : nullptr;
+  Mix_Chunk* chunk = LoadChunk(reader);
   if (!chunk) {
     ILogSystem.Msg(2, kSoundFileNotFound, Shown(file));
     return -1;
@@ -525,7 +579,7 @@ int Tessarix_ISoundFX::SoundLoad(const char* package, const char* name) {
     ILogSystem.Msg(2, kSoundReaderFailed, package, name, SDL_GetError());
     return -1;
   }
-  Mix_Chunk* chunk = Mix_LoadWAV_RW(reader, 1);
+  Mix_Chunk* chunk = LoadChunk(reader);
   if (!chunk) {
     ILogSystem.Msg(2, kSoundBlockUnknown, name, package);
     return -1;

@@ -222,6 +222,31 @@ TEST_F(SoundTest, DamagedSoundBlocksAreRefused) {
   EXPECT_EQ(ISoundFX->SoundLoad(kPackage, "whole"), 0);
 }
 
+TEST_F(SoundTest, DamagedAiffBlocksAreRefusedWithoutKeepingTheMixerBusy) {
+  const std::string aiff = AiffTone(kRate, 2, 500);
+  constexpr std::size_t kCommLength = 16, kCommFrames = 22;
+  auto withBigEndian = [&](std::size_t offset, Uint32 value) {
+    std::string bytes = aiff;
+    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>((value >> (24 - 8 * i)) & 0xFF);
+    return bytes;
+  };
+  const std::vector<std::pair<const char*, std::string>> damaged = {
+      {"chunk-points-back", withBigEndian(kCommLength, 0xFFFFFFF8u)},
+      {"chunk-runs-past-end", withBigEndian(kCommLength, 0x00100000u)},
+      {"frames-beyond-data", withBigEndian(kCommFrames, 0x7FFFFFFFu)},
+      {"cut-in-samples", aiff.substr(0, aiff.size() - 100)},
+  };
+  for (const auto& [name, bytes] : damaged) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(AddRawBlock(kPackage, name, "SND", bytes));
+    sAudioType info{};
+    EXPECT_EQ(ISoundFX->SoundInfo(kPackage, name, &info), 0);
+    EXPECT_EQ(ISoundFX->SoundLoad(kPackage, name), -1);
+  }
+  ASSERT_TRUE(AddRawBlock(kPackage, "whole", "SND", aiff));
+  EXPECT_EQ(ISoundFX->SoundLoad(kPackage, "whole"), 0);
+}
+
 TEST_F(SoundTest, CutMusicBlocksNeverLoadMoreThanTheirBytes) {
   const std::string ogg = OggTone();
   const std::string module = TinyModule("cut", 428);
