@@ -481,7 +481,8 @@ BlockData ReadPlainBlockData(scInternalStuffDPF& dpf, const HandleEntry& entry, 
   const bool scrambled = found.method == TSX_DPF_METHOD_SCRAMBLED;
   const std::uint64_t delivered = scrambled ? found.packedSize : PaddedSize(found.packedSize);
   const std::uint64_t padded = PaddedSize(found.packedSize);
-  if (found.size > delivered || padded > SIZE_MAX) return {nullptr, msg::kLoadShort, 0};
+  if (found.size > delivered || !DataAreaFits(entry.descriptor, found.dataOffset, found.packedSize))
+    return {nullptr, msg::kLoadShort, 0};
   auto* data = static_cast<unsigned char*>(std::malloc(std::max<std::size_t>(static_cast<std::size_t>(padded), 1)));
   if (!data) return {nullptr, msg::kLoadShort, 0};
   if (!ReadDataAreaInto(entry.descriptor, found.dataOffset, found.packedSize, data)) {
@@ -726,16 +727,24 @@ std::string PathBeside(const char* packagePath, const char* fileName) {
 
 // Reads a block's whole padded data area; false when the file does not hold it all.
 bool ReadDataArea(int descriptor, long long offset, std::uint32_t packedSize, std::vector<unsigned char>& area) {
+  if (!DataAreaFits(descriptor, offset, packedSize)) return false;
   area.resize(static_cast<std::size_t>(PaddedSize(packedSize)));
   return ReadDataAreaInto(descriptor, offset, packedSize, area.data());
+}
+
+// Whether the file holds a whole data area of that packed size at that offset; checked
+// before anything is allocated for it, since the size comes from the file.
+bool DataAreaFits(int descriptor, long long offset, std::uint32_t packedSize) {
+  const std::uint64_t padded = PaddedSize(packedSize);
+  const long long length = tsx::platform::FileLength(descriptor);
+  return length >= 0 && offset >= 0 && offset <= length && padded <= static_cast<std::uint64_t>(length - offset);
 }
 
 // Reads a block's whole (padded) data area into `out`, which holds PaddedSize(packedSize)
 // bytes; false when the file is too short for it.
 bool ReadDataAreaInto(int descriptor, long long offset, std::uint32_t packedSize, unsigned char* out) {
+  if (!DataAreaFits(descriptor, offset, packedSize)) return false;
   const std::uint64_t padded = PaddedSize(packedSize);
-  const long long length = tsx::platform::FileLength(descriptor);
-  if (length < 0 || offset < 0 || offset > length || padded > static_cast<std::uint64_t>(length - offset)) return false;
   return tsx::platform::ReadAt(descriptor, offset, out, static_cast<std::size_t>(padded)) == static_cast<long long>(padded);
 }
 

@@ -298,7 +298,9 @@ std::string PathBeside(const char* packagePath, const char* fileName);
 // Reads a block's whole data area (size_packed rounded up to 8 bytes); false when the file
 // does not hold it all.
 bool ReadDataArea(int descriptor, long long offset, std::uint32_t packedSize, std::vector<unsigned char>& area);
-// The same into a buffer of PaddedSize(packedSize) bytes.
+// Whether the file holds that whole data area; the same read into a buffer of
+// PaddedSize(packedSize) bytes.
+bool DataAreaFits(int descriptor, long long offset, std::uint32_t packedSize);
 bool ReadDataAreaInto(int descriptor, long long offset, std::uint32_t packedSize, unsigned char* out);
 
 // Reads the 512-byte header record at offset 8 and decrypts it; false on a short read.
