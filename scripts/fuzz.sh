@@ -31,6 +31,8 @@ fi
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
+passed=0
+failed=0
 for target in "${targets[@]}"; do
   name=${target%_fuzz}
   program="$root/build-fuzz/fuzz/$target"
@@ -52,11 +54,14 @@ for target in "${targets[@]}"; do
     speed=$(grep -m1 'stat::average_exec_per_sec' "$scratch/output.txt" | awk '{print $2}')
     coverage=$(grep -o 'cov: [0-9]*' "$scratch/output.txt" | tail -1 | awk '{print $2}')
     printf 'fuzz %-22s %8s runs %7s exec/s  coverage %s\n' "$target" "$runs" "$speed" "$coverage"
+    passed=$((passed + 1))
   else
     echo "fuzz $target: FAILED"
     tail -60 "$scratch/output.txt"
     status=1
+    failed=$((failed + 1))
   fi
   rm -rf "$scratch"
 done
+echo "fuzz: $passed passed, $failed failed"
 exit $status
