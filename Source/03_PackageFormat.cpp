@@ -314,16 +314,19 @@ DecodeResult Decompress(std::vector<unsigned char>& packed, std::uint32_t packed
   return result == UCL_E_OK && outLength == size ? DecodeResult::kDecoded : DecodeResult::kBroken;
 }
 
-// XORs every byte with the scramble byte.
+// XORs every byte with the scramble byte. Blocks of sounds and music run to megabytes, so
+// the bulk goes 64 bytes at a time, in the widest registers the processor has.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
 void Scramble(unsigned char* data, std::size_t length) {
-  // Eight bytes at a time: blocks of sounds and music run to megabytes.
-  const std::uint64_t pattern = 0x0101010101010101ull * kScrambleByte;
+  using Lanes = unsigned char __attribute__((vector_size(64)));
   std::size_t i = 0;
-  for (; i + sizeof pattern <= length; i += sizeof pattern) {
-    std::uint64_t word;
-    std::memcpy(&word, data + i, sizeof word);
-    word ^= pattern;
-    std::memcpy(data + i, &word, sizeof word);
+  for (; i + sizeof(Lanes) <= length; i += sizeof(Lanes)) {
+    Lanes lanes;
+    std::memcpy(&lanes, data + i, sizeof lanes);
+    lanes ^= kScrambleByte;
+    std::memcpy(data + i, &lanes, sizeof lanes);
   }
   for (; i < length; ++i) data[i] ^= kScrambleByte;
 }
