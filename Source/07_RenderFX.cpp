@@ -83,7 +83,7 @@ Channels PerPixelColor(int mode, Channels c, int x, int y) {
     case TSX_FX_NEGATIVE: return {255 - c.r, 255 - c.g, 255 - c.b};
     case TSX_FX_GREY: return Grey((c.r + c.g + c.b) / 3);
     case TSX_FX_DARKGREY: return Grey((kGreyRed * c.r + kGreyGreen * c.g + kGreyBlue * c.b) / kDarkGreyDivisor);
-    default: return c.r + c.g + c.b < 3 * kBlackWhiteThreshold ? Grey(0) : Grey(255);  // mean below 128
+    default: return Grey(c.r + c.g + c.b < 3 * kBlackWhiteThreshold ? 0 : 255);  // mean below 128: black
   }
 }
 
@@ -98,14 +98,48 @@ void RecolorPixels(In in, Out out, Window w) {
     }
 }
 
-// The same over whole rows of 32-bit pixels, which the compiler can vectorise.
-template <int Mode, bool Fixed>
-void RecolorPixels(tsx::fx::Direct32Of<Fixed> in, tsx::fx::Direct32Of<Fixed> out, Window w) {
+// The colour mask over rows of usual-layout 32-bit pixels. Each stripe keeps one channel
+// and halves the other two: one shift of the whole pixel and two masks, with the stripe
+// walked along the row instead of divided out for every pixel.
+void MaskStripes(tsx::fx::Direct32Usual in, tsx::fx::Direct32Usual out, Window w) {
+  const Uint32 opaque = in.MapInts(0, 0, 0);  // the source's alpha bits, never copied
+  const Uint32 red = in.MapInts(0xFF, 0, 0) ^ opaque, green = in.MapInts(0, 0xFF, 0) ^ opaque,
+               blue = in.MapInts(0, 0, 0xFF) ^ opaque;
+  const auto halved = [](Uint32 mask) { return mask >> 1 & mask; };  // where a channel's half lands
+  const Uint32 keep[3] = {red, green, blue};
+  const Uint32 halve[3] = {halved(green) | halved(blue), halved(red) | halved(blue), halved(red) | halved(green)};
+  const Uint32 alpha = out.MapInts(0, 0, 0);
   for (int y = w.top; y < w.bottom; ++y) {
     const Uint32* source = in.Row(y);
     Uint32* destination = out.Row(y);
+    unsigned stripe = unsigned(w.left + y) % 3;
     for (int x = w.left; x < w.right; ++x) {
       const Uint32 p = source[x];
+      destination[x] = (p & keep[stripe]) | (p >> 1 & halve[stripe]) | alpha;
+      stripe = stripe == 2 ? 0 : stripe + 1;
+    }
+  }
+}
+
+// The same over whole rows of 32-bit pixels, which the compiler can vectorise.
+template <int Mode, bool Fixed>
+void RecolorPixels(tsx::fx::Direct32Of<Fixed> in, tsx::fx::Direct32Of<Fixed> out, Window w) {
+  if constexpr (Mode == TSX_FX_COLORMASK && Fixed) {
+    MaskStripes(in, out, w);
+    return;
+  }
+  const int left = w.left, right = w.right;
+  const Uint32 black = out.MapInts(0, 0, 0), whiteBits = black ^ out.MapInts(255, 255, 255);
+  for (int y = w.top; y < w.bottom; ++y) {
+    const Uint32* __restrict source = in.Row(y);
+    Uint32* __restrict destination = out.Row(y);
+    for (int x = left; x < right; ++x) {
+      const Uint32 p = source[x];
+      if constexpr (Mode == TSX_FX_BLACKWHITE) {  // black, or black with every colour bit set
+        const int sum = in.RedOf(p) + in.GreenOf(p) + in.BlueOf(p);
+        destination[x] = black | (whiteBits & -Uint32(sum >= 3 * kBlackWhiteThreshold));
+        continue;
+      }
       const Channels n = PerPixelColor(Mode, {in.RedOf(p), in.GreenOf(p), in.BlueOf(p)}, x, y);
       destination[x] = out.MapInts(n.r, n.g, n.b);
     }

@@ -73,9 +73,12 @@ void RecolorInPlace(SDL_Surface* surface, Recolor&& recolor) {
   });
 }
 
+// Whether a channel is a mid tone that noise moves; one unsigned compare, no branch.
+bool InNoiseWindow(int c) { return unsigned(c - kNoiseLow) <= unsigned(kNoiseHigh - kNoiseLow); }
+
 // One noisy channel: mid tones move by rand() mod amount - amount / 2, wrapping in 8 bits.
 int NoisyChannel(int c, int amount) {
-  if (c < kNoiseLow || c > kNoiseHigh) return c;
+  if (!InNoiseWindow(c)) return c;
   return Uint8(c + std::rand() % amount - amount / 2);
 }
 
@@ -217,6 +220,9 @@ int Tessarix_IScreenFX::Noise(SDL_Surface* surface, int amount) {
   if (!surface || amount < 0 || amount > kMaxAmount) return 0;
   if (amount == 0) return 1;
   RecolorInPlace(surface, [amount](int& r, int& g, int& b) {
+    // A pixel with no mid-tone channel (most of them, once a picture has been noised for
+    // a while) is passed by one well-predicted test.
+    if (!(InNoiseWindow(r) | InNoiseWindow(g) | InNoiseWindow(b))) return;
     r = NoisyChannel(r, amount);  // one rand() per channel, red first
     g = NoisyChannel(g, amount);
     b = NoisyChannel(b, amount);

@@ -2,7 +2,8 @@
 // a plain loop over the same pixels doing the same arithmetic with direct pixel access, and
 // film playback with a render effect against SMPEG playing the same film by itself.
 //
-//   BM_Effect/<name>   the effect and its plain loop in turn, in alternating order, so both
+//   BM_Effect/<name>   the effect and its plain loop in turn, each on a fresh copy of the
+//                      same picture, in alternating order, so both
 //                      meet the same load on a shared machine. Counters: the median frame of
 //                      each in milliseconds of this thread's processor time (the machine's
 //                      other work does not count) and "ratio", effect median / plain median.
@@ -235,9 +236,12 @@ double Median(std::vector<double> v) {
 
 void RunCase(benchmark::State& state, const Case& c) {
   StartEngine();
-  Surface in = Picture(), out = Picture();
+  Surface pristine = Picture(), in = Picture(), out = Picture();
   std::vector<double> ours, plain;
   auto time = [&](const Step& step, std::vector<double>& into) {
+    // Filters work in place: every frame starts from the same picture, as a game's frame
+    // would, instead of from one noised or blurred a thousand times over.
+    std::memcpy(in->pixels, pristine->pixels, size_t(in->pitch) * in->h);
     const double start = ThreadMilliseconds();
     step(in.get(), out.get());
     into.push_back(ThreadMilliseconds() - start);

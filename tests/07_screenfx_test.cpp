@@ -28,6 +28,7 @@ const Depth kDepths[] = {
     {"24-bit", 24, 0xFF0000, 0x00FF00, 0x0000FF, 0},
     {"32-bit XRGB", 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0},
     {"32-bit ABGR", 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000},
+    {"32-bit ARGB", 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
 };
 
 struct Color {
@@ -310,6 +311,8 @@ Color PerPixelFormula(int mode, Color c, int x, int y) {
   }
 }
 
+bool IsPerPixelMode(int mode) { return mode == 1 || mode == 4 || (mode >= 6 && mode <= 9); }
+
 TEST_F(ScreenFX, PerPixelEffectsFollowTheirFormulasAtEveryDepth) {
   for (const Depth& d : kDepths) {
     for (int mode : {1, 4, 6, 7, 8, 9}) {
@@ -448,6 +451,9 @@ TEST_F(ScreenFX, EffectsWriteOnlyInsideTheDestinationAndItsClipRectangle) {
         const bool inside = x >= 10 && x < 22 && y >= 8 && y < 17;
         if (!inside) {
           ASSERT_EQ(IPrimitives->GetPixel(clipped, Sint16(x), Sint16(y), 1), 0x00ABCDEFu) << x << "," << y;
+        } else if (IsPerPixelMode(mode)) {  // inside, still by the pixel's own position
+          ASSERT_EQ(Read(clipped, x, y), Stored(clipped, PerPixelFormula(mode, Read(source, x, y), x, y)))
+              << x << "," << y;
         }
       }
   }
