@@ -3,7 +3,8 @@
 // most 1.2 times the bare loop.
 //   BM_GameFrame, BM_BareBlits   each on its own; both report frames per second.
 //   BM_PlayingFrameAgainstBare   in turn, a batch of bare frames (music and sounds paused)
-//                                and a batch of the game's frames while the music loop and
+//                                and a batch of the game's frames, drawn as the program draws
+//                                them (profiled sections included), while the music loop and
 //                                the sound effects play through ISoundFX (SDL's dummy audio
 //                                driver runs the mixer) and a network game is under way: a
 //                                second mazeblast joins over 127.0.0.1 and both sides run the
@@ -32,10 +33,12 @@
 
 #include "audio.h"
 #include "bomb_manager.h"
+#include "game_picture.h"
 #include "interface.h"
 #include "map.h"
 #include "netplay.h"
 #include "player.h"
+#include "screen_effects.h"
 
 namespace {
 
@@ -241,7 +244,9 @@ class PlayingGame {
   // the other side was lost.
   bool Frame(std::string* error) {
     if (SDL_GetTicks() >= due && !LogicFrame(error)) return false;
-    DrawGameFrame(game);
+    DrawGamePicture({game.map.get(), game.bombs.get(), {game.players[0].get(), game.players[1].get()},
+                     game.panel.get(), &ashes});
+    SDL_Flip(Tessarix.screen);
     return true;
   }
 
@@ -277,6 +282,7 @@ class PlayingGame {
   }
 
   Game& game;
+  Ashes ashes;
   GameAudio audio;
   NetPlay net;
   int frame = 0;

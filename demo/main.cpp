@@ -4,8 +4,8 @@
 //   mazeblast                       play in a window (see --help for the keys)
 //   mazeblast --headless ...        play a key script without a screen (see headless.h)
 //
-// Depends on: map, player, bomb_manager, interface, headless, menu, netplay, replay, audio,
-// sound_cues, screen_effects, tessarix.h.
+// Depends on: map, player, bomb_manager, interface, game_picture, headless, menu, netplay,
+// replay, audio, sound_cues, screen_effects, tessarix.h.
 // Build settings: none.
 
 #include <cstdio>
@@ -17,6 +17,7 @@
 
 #include "audio.h"
 #include "bomb_manager.h"
+#include "game_picture.h"
 #include "headless.h"
 #include "interface.h"
 #include "main.h"
@@ -57,18 +58,6 @@ SoundCues soundCues;          // what the last logic frame should sound like
 SDL_Rect debugRect = {0, 0, 640, 15};
 
 // ---- Internal helpers ----------------------------------------------------
-
-// Times the code of its scope under a name in the log's profiler; sections nest.
-class ProfiledSection {
- public:
-  explicit ProfiledSection(const char* name) : name(name) { ILogSystem.ProfileBegin(name); }
-  ~ProfiledSection() { ILogSystem.ProfileEnd(name); }
-  ProfiledSection(const ProfiledSection&) = delete;
-  ProfiledSection& operator=(const ProfiledSection&) = delete;
-
- private:
-  const char* name;
-};
 
 // Deletes the game's objects in their shut-down order.
 void DeleteGameObjects() {
@@ -112,7 +101,7 @@ bool FileExists(const char* path) {
   return file != nullptr;
 }
 
-// The players as the ash, the sound cues and the dumps read them.
+// The players as the sound cues read them.
 const Player* const* Players() {
   static const Player* players[2];
   players[0] = myPlayer[0].get();
@@ -122,25 +111,7 @@ const Player* const* Players() {
 
 // Draws one frame: maze, bombs, players, panel and, on F12, the debug bar.
 void RenderInGame(int) {
-  ProfiledSection render("render");
-  {
-    ProfiledSection section("maze");
-    mapa->Draw();
-  }
-  {
-    ProfiledSection section("bombs");
-    bombList->Draw();
-  }
-  {
-    ProfiledSection section("players");
-    ashes.Draw(Players());  // under the players, so that only the ground round the fallen turns grey
-    myPlayer[0]->Draw();
-    myPlayer[1]->Draw();
-  }
-  {
-    ProfiledSection section("panel");
-    gameInterface->Draw();
-  }
+  DrawGamePicture({mapa.get(), bombList.get(), {myPlayer[0].get(), myPlayer[1].get()}, gameInterface.get(), &ashes});
   if (!bFlagDebug) return;
   myPlayer[0]->DrawCollisionBox();
   SDL_FillRect(Tessarix.screen, &debugRect, SDL_MapRGB(Tessarix.screen->format, 0, 0, 0));

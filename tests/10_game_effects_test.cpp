@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "10_game_support.h"
+#include "game_picture.h"
+#include "interface.h"
 #include "screen_effects.h"
 
 namespace {
@@ -77,40 +79,45 @@ class ShownFrames {
   Uint32 now, started;
 };
 
-// The maze and the players from the built package, drawn as the game draws them.
-class GamePicture : public tsx::test::EngineTest {
+// The maze, the players and the panel from the built package, drawn as the game draws them.
+class ScreenEffects : public tsx::test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
     map = std::make_unique<Map>();
     ASSERT_TRUE(map->Load(kPackage, kLevel)) << map->GetError();
     for (int index = 0; index < 2; ++index) players[index] = std::make_unique<Player>(kPackage, "jugador 12", index);
+    ASSERT_TRUE(font.Load(kPackage, "InfoFont"));
+    panel = std::make_unique<Interface>(&font);
+    panel->LoadPlayer(players[0].get());
+    panel->LoadPlayer(players[1].get());
     drawn = this;
   }
   void TearDown() override {
     ashes.Free();
+    panel.reset();
     for (auto& player : players) player.reset();
     map.reset();
     EngineTest::TearDown();
   }
 
-  // The render callback: a black screen, maze, ash, players.
+  // The render callback: the game's picture.
   static void Render(int) {
-    SDL_FillRect(Tessarix.screen, nullptr, SDL_MapRGB(Tessarix.screen->format, 0, 0, 0));
-    drawn->map->Draw();
-    const Player* both[2] = {drawn->players[0].get(), drawn->players[1].get()};
-    drawn->ashes.Draw(both);
-    for (auto& player : drawn->players) player->Draw();
+    DrawGamePicture({drawn->map.get(), &drawn->bombs, {drawn->players[0].get(), drawn->players[1].get()},
+                     drawn->panel.get(), &drawn->ashes});
   }
 
-  static GamePicture* drawn;
+  static ScreenEffects* drawn;
   std::unique_ptr<Map> map;
+  BombManager bombs;
   std::unique_ptr<Player> players[2];
+  Tessarix_CFont font;
+  std::unique_ptr<Interface> panel;
   Ashes ashes;
 };
-GamePicture* GamePicture::drawn = nullptr;
+ScreenEffects* ScreenEffects::drawn = nullptr;
 
-TEST_F(GamePicture, FadesShowEveryStepBetweenBlackAndThePictureAndEndOnIt) {
+TEST_F(ScreenEffects, FadesShowEveryStepBetweenBlackAndThePictureAndEndOnIt) {
   Render(0);
   const Picture game = TakePicture();
   const Picture black(game.size(), 0);
@@ -147,13 +154,12 @@ TEST_F(GamePicture, FadesShowEveryStepBetweenBlackAndThePictureAndEndOnIt) {
   }
 }
 
-TEST_F(GamePicture, TheGroundRoundADeadPlayerTurnsGreyAndNothingElseChanges) {
+TEST_F(ScreenEffects, TheGroundRoundADeadPlayerTurnsGreyAndNothingElseChanges) {
   Render(0);
   const Picture alive = TakePicture();
   Player& dead = *players[0];
   Tile& start = *map->GetTile(Cell(1, 1));
   start.ChangeName(TILE_FUEGO);
-  BombManager bombs;
   dead.HandleEvent(&bombs, map.get());
   ASSERT_EQ(dead.GetState(), DYING);
   start.ChangeName(TILE_SUELO);
