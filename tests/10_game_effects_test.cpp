@@ -33,6 +33,7 @@ Uint32 ScreenPixel(int x, int y) {
   return Uint32(r) << 16 | Uint32(g) << 8 | b;
 }
 
+// The whole screen as it is now.
 Picture TakePicture() {
   Picture picture;
   for (int y = 0; y < Tessarix.screen->h; ++y)
