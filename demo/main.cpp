@@ -4,10 +4,10 @@
 //   mazeblast                       play in a window (see --help for the keys)
 //   mazeblast --headless ...        play a key script without a screen (see headless.h)
 //
-// Depends on: map, player, bomb_manager, interface, headless, tessarix.h.
+// Depends on: map, player, bomb_manager, interface, game_picture, headless, menu, netplay,
+// replay, audio, sound_cues, screen_effects, tessarix.h.
 // Build settings: none.
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +17,7 @@
 
 #include "audio.h"
 #include "bomb_manager.h"
+#include "game_picture.h"
 #include "headless.h"
 #include "interface.h"
 #include "main.h"
@@ -25,6 +26,7 @@
 #include "netplay.h"
 #include "player.h"
 #include "replay.h"
+#include "screen_effects.h"
 #include "sound_cues.h"
 
 // ---- Types and constants -------------------------------------------------
@@ -38,11 +40,6 @@ constexpr unsigned int kEngineFlags = SDL_INIT_TIMER | SDL_INIT_VIDEO;  // 33
 constexpr char kPlayerSprite[] = "jugador 12";
 constexpr char kFontName[] = "InfoFont";
 constexpr char kWindowTitle[] = "Maze Blast";
-constexpr Uint32 kFadeMilliseconds = 300;
-// The area round a dead player that turns to grey ash, and how far it reaches past the sprite.
-constexpr int kAshMargin = 8;
-constexpr int kAshWidth = PLAYER_WIDTH + 2 * kAshMargin;
-constexpr int kAshHeight = PLAYER_HEIGHT + 2 * kAshMargin;
 
 // ---- Module state ---------------------------------------------------------
 
@@ -51,8 +48,7 @@ std::unique_ptr<Map> mapa;
 std::unique_ptr<BombManager> bombList;
 std::unique_ptr<Interface> gameInterface;
 std::unique_ptr<Tessarix_CFont> fInfo;
-using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
-Surface ashFrom(nullptr, SDL_FreeSurface), ashTo(nullptr, SDL_FreeSurface);  // the effect's two buffers
+Ashes ashes;                  // the grey ground round dead players
 bool bFlagDebug = false;
 bool windowClosed = false;    // the player closed the window: no menu after the game
 std::string lastError;        // what Stop said last, for the menu's news line
@@ -63,18 +59,6 @@ SDL_Rect debugRect = {0, 0, 640, 15};
 
 // ---- Internal helpers ----------------------------------------------------
 
-// Times the code of its scope under a name in the log's profiler; sections nest.
-class ProfiledSection {
- public:
-  explicit ProfiledSection(const char* name) : name(name) { ILogSystem.ProfileBegin(name); }
-  ~ProfiledSection() { ILogSystem.ProfileEnd(name); }
-  ProfiledSection(const ProfiledSection&) = delete;
-  ProfiledSection& operator=(const ProfiledSection&) = delete;
-
- private:
-  const char* name;
-};
-
 // Deletes the game's objects in their shut-down order.
 void DeleteGameObjects() {
   myPlayer[0].reset();
@@ -83,8 +67,7 @@ void DeleteGameObjects() {
   bombList.reset();
   gameInterface.reset();
   fInfo.reset();
-  ashFrom.reset();
-  ashTo.reset();
+  ashes.Free();
 }
 
 // Deletes the game's objects however the run ends.
@@ -118,64 +101,17 @@ bool FileExists(const char* path) {
   return file != nullptr;
 }
 
-// A surface of that size in the screen's pixel format.
-Surface ScreenLikeSurface(int width, int height) {
-  const SDL_PixelFormat* format = Tessarix.screen->format;
-  return Surface(SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, format->BitsPerPixel, format->Rmask,
-                                      format->Gmask, format->Bmask, format->Amask),
-                 SDL_FreeSurface);
-}
-
-// Turns the ground round each dead player to grey ash through the render effect.
-void DrawAshes() {
-  for (const auto& player : myPlayer) {
-    if (player->GetState() != DYING) continue;
-    if (!ashFrom) ashFrom = ScreenLikeSurface(kAshWidth, kAshHeight);
-    if (!ashTo) ashTo = ScreenLikeSurface(kAshWidth, kAshHeight);
-    if (!ashFrom || !ashTo) return;
-    SDL_Rect area = {static_cast<Sint16>(std::clamp(player->GetX() - kAshMargin, 0, LEVEL_WIDTH - kAshWidth)),
-                     static_cast<Sint16>(std::clamp(player->GetY() - kAshMargin, 0, LEVEL_HEIGHT - kAshHeight)),
-                     kAshWidth, kAshHeight};
-    SDL_BlitSurface(Tessarix.screen, &area, ashFrom.get(), nullptr);
-    IScreenFX->RenderFX(ashFrom.get(), ashTo.get(), TSX_FX_GREY);
-    SDL_BlitSurface(ashTo.get(), nullptr, Tessarix.screen, &area);
-  }
-}
-
-// Fades the screen to black.
-void FadeOut() { IScreenFX->FadeToColor(0, 0, 0, kFadeMilliseconds, nullptr); }
-
-// Draws the game's first picture and fades it in from black.
-void FadeInGame(void (*render)(int)) {
-  render(0);
-  Surface picture = ScreenLikeSurface(Tessarix.screen->w, Tessarix.screen->h);
-  if (!picture) return;
-  SDL_BlitSurface(Tessarix.screen, nullptr, picture.get(), nullptr);
-  SDL_FillRect(Tessarix.screen, nullptr, SDL_MapRGB(Tessarix.screen->format, 0, 0, 0));
-  IScreenFX->FadeToImage(picture.get(), kFadeMilliseconds, nullptr, nullptr);
+// The players as the sound cues read them.
+const Player* const* Players() {
+  static const Player* players[2];
+  players[0] = myPlayer[0].get();
+  players[1] = myPlayer[1].get();
+  return players;
 }
 
 // Draws one frame: maze, bombs, players, panel and, on F12, the debug bar.
 void RenderInGame(int) {
-  ProfiledSection render("render");
-  {
-    ProfiledSection section("maze");
-    mapa->Draw();
-  }
-  {
-    ProfiledSection section("bombs");
-    bombList->Draw();
-  }
-  {
-    ProfiledSection section("players");
-    DrawAshes();  // under the players, so that only the ground round the fallen turns grey
-    myPlayer[0]->Draw();
-    myPlayer[1]->Draw();
-  }
-  {
-    ProfiledSection section("panel");
-    gameInterface->Draw();
-  }
+  DrawGamePicture({mapa.get(), bombList.get(), {myPlayer[0].get(), myPlayer[1].get()}, gameInterface.get(), &ashes});
   if (!bFlagDebug) return;
   myPlayer[0]->DrawCollisionBox();
   SDL_FillRect(Tessarix.screen, &debugRect, SDL_MapRGB(Tessarix.screen->format, 0, 0, 0));
@@ -250,14 +186,6 @@ void RunLogicFrame() {
   myPlayer[1]->HandleEvent(bombList.get(), mapa.get());
   myPlayer[1]->Move(mapa.get());
   bombList->Update(mapa.get());
-}
-
-// The players as the sound cues and the dumps read them.
-const Player* const* Players() {
-  static const Player* players[2];
-  players[0] = myPlayer[0].get();
-  players[1] = myPlayer[1].get();
-  return players;
 }
 
 // Plays the sounds of what the last logic frame changed.
@@ -409,9 +337,9 @@ int PlayGame(const Session& session) {
   soundCues.Reset(Players(), *mapa, *bombList);
   SettleFrameLoop();
   Tessarix.SetRenderCallback(RenderInGame);
-  if (session.fades) FadeInGame(RenderInGame);
+  if (session.fades) FadeInFromBlack(RenderInGame);
   const int status = MainLoop(session);
-  if (session.fades) FadeOut();
+  if (session.fades) FadeToBlack();
   Tessarix.SetRenderCallback(nullptr);
   return status;
 }
@@ -510,7 +438,7 @@ int PlayFromMenu() {
     const MenuChoice choice = RunMenu(menu);
     if (choice == MenuChoice::kQuit) break;
     menu.Hide();
-    FadeOut();
+    FadeToBlack();
     news = PlayChoice(choice, menu);
   }
   return kExitOk;
