@@ -62,7 +62,12 @@ struct Channels {
   int r, g, b;
 };
 
-int Posterized(int c) { return int(unsigned(c) / kPosterizeLevel * kPosterizeLevel); }
+// A channel 0..255 down to its level: c / 85 * 85, counted by compares the compiler can do
+// four or eight channels at a time.
+int Posterized(int c) {
+  constexpr int level = int(kPosterizeLevel);
+  return level * ((c >= level) + (c >= 2 * level) + (c >= 3 * level));
+}
 
 // The colour of the diagonal stripe (x + y) mod 3: the other two channels halved.
 Channels Masked(Channels c, int x, int y) {
