@@ -15,7 +15,7 @@
 //                            interface / raw_threaded (the same threads on both sides; the
 //                            target of both is at most 1.5) and "ratio_interface_plain" =
 //                            interface / raw.
-//   BM_StreamAgainstRaw      2,000 messages one way: raw in one send each, raw in two sends
+//   BM_StreamAgainstRaw      5,000 messages one way: raw in one send each, raw in two sends
 //                            each (header, payload), and as DataNets until the server has
 //                            read them all, in turn; medians in k messages/s and "ratio",
 //                            the median over turns of DataNet / raw one-send rate: the
@@ -29,12 +29,18 @@
 //                            (no growth means the relay keeps up), "drain_ms" the time the
 //                            last message then takes to arrive everywhere.
 // The machine is shared and noisy: read the ratios and medians, not single figures.
+// In the stream the sender runs on processor 0 and every other thread on processor 1 (see
+// PinnedSenderAndReaders); TSX_BENCH_UNPINNED=1 leaves the placement to the scheduler.
 
 #include <benchmark/benchmark.h>
 
 #include <SDL/SDL_net.h>
 
+#include <dirent.h>
+#include <sched.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -60,7 +66,7 @@ constexpr Uint16 kThreadedEchoPort = kServerPort + 3;
 constexpr Uint32 kPassword = 777;
 constexpr int kPayloadSize = 64;
 constexpr int kMessageSize = tsx::net::kHeaderSize + kPayloadSize;
-constexpr int kStreamMessages = 2000;
+constexpr int kStreamMessages = 5000;
 constexpr int kRelayReceivers = 14;
 constexpr int kRelayRate = 10000;  // messages a second
 constexpr int kRelaySeconds = 1;
@@ -77,6 +83,54 @@ double Median(std::vector<double> samples) {
   std::sort(samples.begin(), samples.end());
   return samples[samples.size() / 2];
 }
+
+// For the length of a scope, keeps the calling thread on processor 0 and every other
+// thread of the process (the server, the client, the echo and sink threads) on processor 1,
+// when the machine has more than one and TSX_BENCH_UNPINNED is not set. In a one-way
+// stream, where the scheduler happens to put the reader (next to the sender, which it then
+// preempts, or not) changes a rate more than anything measured; pinned, raw sockets and
+// DataNets get the same placement.
+class PinnedSenderAndReaders {
+ public:
+  PinnedSenderAndReaders() {
+#if defined(__linux__)
+    if (std::getenv("TSX_BENCH_UNPINNED") || std::thread::hardware_concurrency() < 2) return;
+    pinned_ = true;
+    const pid_t sender = static_cast<pid_t>(syscall(SYS_gettid));
+    for (pid_t thread : Threads()) SetProcessors(thread, thread == sender ? 0 : 1);
+#endif
+  }
+  ~PinnedSenderAndReaders() {
+#if defined(__linux__)
+    if (!pinned_) return;
+    for (pid_t thread : Threads()) SetProcessors(thread, -1);
+#endif
+  }
+
+ private:
+#if defined(__linux__)
+  // The process's threads.
+  static std::vector<pid_t> Threads() {
+    std::vector<pid_t> threads;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+      while (const dirent* entry = readdir(tasks))
+        if (entry->d_name[0] != '.') threads.push_back(static_cast<pid_t>(std::atoi(entry->d_name)));
+      closedir(tasks);
+    }
+    return threads;
+  }
+  // Lets a thread run on one processor, or on all of them (-1).
+  static void SetProcessors(pid_t thread, int processor) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int count = static_cast<int>(std::thread::hardware_concurrency());
+    for (int i = 0; i < count; ++i)
+      if (processor < 0 || i == processor) CPU_SET(i, &set);
+    sched_setaffinity(thread, sizeof(set), &set);
+  }
+#endif
+  bool pinned_ = false;
+};
 
 // Processor time of the calling thread so far, in ns.
 double ThreadCpuNs() {
@@ -347,6 +401,7 @@ BENCHMARK(BM_RoundTripAgainstRaw)->Iterations(4000)->Unit(benchmark::kMicrosecon
 
 void BM_StreamAgainstRaw(benchmark::State& state) {
   RawPeers& raw = StartAll();
+  const PinnedSenderAndReaders placement;
   INetwork->SetCoreServerCallback(nullptr);
   char message[kMessageSize] = {};
   std::vector<double> oneSend, twoSends, datanet;  // k messages a second
@@ -399,7 +454,7 @@ void BM_StreamAgainstRaw(benchmark::State& state) {
   state.counters["send_cpu_ns_raw"] = Median(rawCpu);
   state.counters["send_cpu_ns_datanet"] = Median(datanetCpu);
 }
-BENCHMARK(BM_StreamAgainstRaw)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamAgainstRaw)->Iterations(80)->Unit(benchmark::kMillisecond);
 
 // Fourteen logged-in receivers on raw sockets, counting the bytes they get.
 struct RelayReceivers {
