@@ -5,8 +5,9 @@
 // SDL_net, SDL threads and mutexes.
 //
 // Locks: queue, socket, send and receive (one of each per role), clients information, none
-// held while another is taken; and a log lock that lets one thread at a time write to the log objects that the
-// network threads share with the game's thread (the main log and "Network.log").
+// held while another is taken; and a log lock that lets one thread at a time write to the
+// log objects that the network threads share with the game's thread (the main log and
+// "Network.log").
 
 #include <array>
 #include <cstdarg>
