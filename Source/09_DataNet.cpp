@@ -122,16 +122,19 @@ int EndedError(const Link& link) {
   return buffered > 0 ? kRecvHeaderCut : kRecvClosed;
 }
 
+// Whether a read that returned nothing only ran out of the link's bounded wait.
+bool ReadTimedOut(const Link& link, int got) { return got < 0 && link.boundedReads && platform::ReceiveTimedOut(); }
+
 // Reads more of a payload too large for the inbox straight into its buffer.
-ReadStep ReadLargePayload(Link& link, Counters& counters, DataNet* out, int* error) {
+ReadStep ReadLargePayload(Link& link, DataNet* out, int* error) {
+  if (link.received >= link.incoming.Size) return ReadStep::kDone;
   const std::uint32_t missing = link.incoming.Size - link.received;
   const int ask = missing > 0x40000000u ? 0x40000000 : static_cast<int>(missing);
   const int got = SDLNet_TCP_Recv(link.socket, link.incoming.Data + link.received, ask);
+  if (ReadTimedOut(link, got)) return ReadStep::kPending;
   if (got <= 0) return FailRead(link, out, error, kRecvPayloadCut);
   link.received += static_cast<std::uint32_t>(got);
-  if (link.received < link.incoming.Size) return ReadStep::kPending;
-  Scramble(reinterpret_cast<std::uint8_t*>(link.incoming.Data), link.incoming.Size);
-  return FinishRead(link, counters, out, error);
+  return ReadStep::kDone;
 }
 
 }  // namespace
@@ -262,6 +265,7 @@ Link& Link::operator=(Link&& other) noexcept {
   inPayload = std::exchange(other.inPayload, false);
   waiting = std::exchange(other.waiting, false);
   waitingSince = other.waitingSince;
+  boundedReads = std::exchange(other.boundedReads, false);
   return *this;
 }
 
@@ -289,11 +293,18 @@ void Link::Close() {
   if (socket) SDLNet_TCP_Close(socket);
   socket = nullptr;
   sequenced = false;
+  boundedReads = false;
 }
 
 // Bounds how long a write to this socket may block (ms).
 bool BoundSendWait(TCPsocket socket, unsigned int milliseconds) {
   return socket && platform::SetSocketSendTimeout(socket, milliseconds);
+}
+
+// Lets reads of the link's socket wait for bytes, each at most that long (ms).
+bool BoundReadWait(Link& link, unsigned int milliseconds) {
+  link.boundedReads = link.socket && platform::SetSocketReceiveTimeout(link.socket, milliseconds);
+  return link.boundedReads;
 }
 
 // Sends a DataNet from the link's own buffer, header and payload in one write.
@@ -330,18 +341,19 @@ int FlushOutbox(Link& link) {
   return error;
 }
 
-// Makes one read of a readable socket, then takes the next DataNet.
-ReadStep ReadDataNet(Link& link, std::uint32_t maxPayload, Counters& counters, DataNet* out, int* error) {
+// Makes one read of the socket into the link's buffers.
+ReadStep FillInbox(Link& link, DataNet* out, int* error) {
   *error = 0;
-  if (link.inPayload) return ReadLargePayload(link, counters, out, error);
+  if (link.inPayload) return ReadLargePayload(link, out, error);
   if (link.inbox.size() < kInboxSize) link.inbox.resize(kInboxSize);
   if (link.inStart > 0) {
     std::memmove(link.inbox.data(), link.inbox.data() + link.inStart, link.inEnd - link.inStart);
     link.inEnd -= link.inStart;
     link.inStart = 0;
   }
-  if (link.inEnd == kInboxSize) return TakeDataNet(link, maxPayload, counters, out, error);
+  if (link.inEnd == kInboxSize) return ReadStep::kDone;
   const int got = SDLNet_TCP_Recv(link.socket, link.inbox.data() + link.inEnd, static_cast<int>(kInboxSize - link.inEnd));
+  if (ReadTimedOut(link, got)) return ReadStep::kPending;
   if (got <= 0) {
     const int code = EndedError(link);
     if (code != kRecvHeaderCut && link.inEnd - link.inStart >= static_cast<std::size_t>(kHeaderSize)) {
@@ -357,13 +369,23 @@ ReadStep ReadDataNet(Link& link, std::uint32_t maxPayload, Counters& counters, D
     return FailRead(link, out, error, code);
   }
   link.inEnd += static_cast<std::size_t>(got);
+  return ReadStep::kDone;
+}
+
+// Makes one read of the socket, then takes the next DataNet.
+ReadStep ReadDataNet(Link& link, std::uint32_t maxPayload, Counters& counters, DataNet* out, int* error) {
+  if (FillInbox(link, out, error) == ReadStep::kFailed) return ReadStep::kFailed;
   return TakeDataNet(link, maxPayload, counters, out, error);
 }
 
 // Takes the next complete DataNet from what has been read.
 ReadStep TakeDataNet(Link& link, std::uint32_t maxPayload, Counters& counters, DataNet* out, int* error) {
   *error = 0;
-  if (link.inPayload) return ReadStep::kPending;
+  if (link.inPayload) {
+    if (link.received < link.incoming.Size) return ReadStep::kPending;
+    Scramble(reinterpret_cast<std::uint8_t*>(link.incoming.Data), link.incoming.Size);
+    return FinishRead(link, counters, out, error);
+  }
   const std::size_t buffered = link.inEnd - link.inStart;
   if (buffered < static_cast<std::size_t>(kHeaderSize)) {
     if (buffered > 0) MarkWaiting(link);

@@ -4,10 +4,12 @@
 // Depends on: 09_DataNet (wire form), 09_NetworkServer, 09_NetworkClient, 02_LogSystem,
 // SDL_net, SDL threads and mutexes.
 //
-// Locks: queue, socket, send, receive and clients information, none held while another is
-// taken; and a log lock that lets one thread at a time write to the log objects that the
-// network threads share with the game's thread (the main log and "Network.log").
+// Locks: queue, socket, send and receive (one of each per role), clients information, none
+// held while another is taken; and a log lock that lets one thread at a time write to the
+// log objects that the network threads share with the game's thread (the main log and
+// "Network.log").
 
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -56,20 +58,20 @@ constexpr char kOutgoingStatistics[] = "   -> Outcoming: System DataNet  %d - Us
 // Whether the engine core has been started.
 bool EngineStarted() { return Tessarix.IInternal && Tessarix.IInternal->initialised; }
 
-// Creates the five locks.
-void CreateLocks(scInternalNetwork& net) {
-  net.queueLock = SDL_CreateMutex();
-  net.socketLock = SDL_CreateMutex();
-  net.sendLock = SDL_CreateMutex();
-  net.receiveLock = SDL_CreateMutex();
-  net.clientsInfoLock = SDL_CreateMutex();
-  net.logLock = SDL_CreateMutex();
+// The network locks, for creating and destroying them together.
+std::array<SDL_mutex**, 8> AllLocks(scInternalNetwork& net) {
+  return {&net.queueLock, &net.socketLock, &net.sendLocks[kClientRole], &net.sendLocks[kServerRole],
+          &net.receiveLocks[kClientRole], &net.receiveLocks[kServerRole], &net.clientsInfoLock, &net.logLock};
 }
 
-// Destroys the five locks.
+// Creates the locks.
+void CreateLocks(scInternalNetwork& net) {
+  for (SDL_mutex** lock : AllLocks(net)) *lock = SDL_CreateMutex();
+}
+
+// Destroys the locks.
 void DestroyLocks(scInternalNetwork& net) {
-  for (SDL_mutex** lock :
-       {&net.queueLock, &net.socketLock, &net.sendLock, &net.receiveLock, &net.clientsInfoLock, &net.logLock}) {
+  for (SDL_mutex** lock : AllLocks(net)) {
     if (*lock) SDL_DestroyMutex(*lock);
     *lock = nullptr;
   }
@@ -100,20 +102,17 @@ void WriteRoleStatistics(scInternalNetwork& net, const Counters& counters) {
   NetLog(net, 2, kOutgoingStatistics, counters.outSystem, counters.outUser, counters.outBytes);
 }
 
-// Copies the counters of both roles, taking the send and then the receive lock.
-void SnapshotCounters(scInternalNetwork& net, Counters& client, Counters& server) {
+// Copies a role's counters, taking its send and then its receive lock.
+Counters SnapshotCounters(scInternalNetwork& net, int role) {
+  const Counters& live = role == kServerRole ? net.serverStats : net.clientStats;
+  Counters copy;
   {
-    ScopedLock lock(net.sendLock);
-    client.outSystem = net.clientStats.outSystem, client.outUser = net.clientStats.outUser;
-    client.outBytes = net.clientStats.outBytes;
-    server.outSystem = net.serverStats.outSystem, server.outUser = net.serverStats.outUser;
-    server.outBytes = net.serverStats.outBytes;
+    ScopedLock lock(net.sendLocks[role]);
+    copy.outSystem = live.outSystem, copy.outUser = live.outUser, copy.outBytes = live.outBytes;
   }
-  ScopedLock lock(net.receiveLock);
-  client.inSystem = net.clientStats.inSystem, client.inUser = net.clientStats.inUser;
-  client.inBytes = net.clientStats.inBytes;
-  server.inSystem = net.serverStats.inSystem, server.inUser = net.serverStats.inUser;
-  server.inBytes = net.serverStats.inBytes;
+  ScopedLock lock(net.receiveLocks[role]);
+  copy.inSystem = live.inSystem, copy.inUser = live.inUser, copy.inBytes = live.inBytes;
+  return copy;
 }
 
 }  // namespace
@@ -162,13 +161,13 @@ void DumpDataNet(scInternalNetwork& net, const DataNet& record) {
          login ? 0 : record.Aux, static_cast<int>(record.Size));
 }
 
-// SendDataNet under the send lock.
+// SendDataNet under the role's send lock.
 int SendDataNet(scInternalNetwork& net, int role, Link* link, DataNet* record, const PreparedPayload* prepared) {
   if (!record || !link || role < kClientRole || role > kServerRole) return 0;
   int error = 0;
   int written;
   {
-    ScopedLock lock(net.sendLock);
+    ScopedLock lock(net.sendLocks[role]);
     Counters& counters = role == kServerRole ? net.serverStats : net.clientStats;
     written = prepared ? WritePrepared(*link, *record, *prepared, counters, &error)
                        : WriteDataNet(*link, *record, counters, &error);
@@ -180,18 +179,20 @@ int SendDataNet(scInternalNetwork& net, int role, Link* link, DataNet* record, c
   return written;
 }
 
-// Reads (or only takes) one DataNet under the receive lock; logs a failure.
+// Reads (or only takes) one DataNet; logs a failure. The read itself fills the link's own
+// buffers (its thread alone uses them) and may wait, so it runs outside the receive lock;
+// checking, sequencing and counting what arrived run under it.
 static ReadStep ReceiveUnderLock(scInternalNetwork& net, int role, Link* link, DataNet* record, int* errorOut, bool read) {
   int error = 0;
   if (errorOut) *errorOut = 0;
   if (!record || !link || !link->socket || role < kClientRole || role > kServerRole) return ReadStep::kFailed;
-  ReadStep step;
-  {
-    ScopedLock lock(net.receiveLock);
+  ReadStep step = read ? FillInbox(*link, record, &error) : ReadStep::kDone;
+  if (step != ReadStep::kFailed) {
+    ScopedLock lock(net.receiveLocks[role]);
     // A server reads no more than a user name from a connection that has not logged in.
     const Uint32 limit = role != kServerRole ? kNoPayloadLimit : link->sequenced ? net.maxPayload.load() : kNameSize;
     Counters& counters = role == kServerRole ? net.serverStats : net.clientStats;
-    step = read ? ReadDataNet(*link, limit, counters, record, &error) : TakeDataNet(*link, limit, counters, record, &error);
+    step = TakeDataNet(*link, limit, counters, record, &error);
   }
   if (step == ReadStep::kFailed) {
     const bool broken = error == kRecvClosed || error == kRecvNoMemory || error == kRecvPayloadCut;
@@ -201,12 +202,12 @@ static ReadStep ReceiveUnderLock(scInternalNetwork& net, int role, Link* link, D
   return step;
 }
 
-// ReceiveDataNet under the receive lock: one read, then the next DataNet.
+// ReceiveDataNet: one read, then the next DataNet under the role's receive lock.
 ReadStep ReceiveDataNet(scInternalNetwork& net, int role, Link* link, DataNet* record, int* error) {
   return ReceiveUnderLock(net, role, link, record, error, true);
 }
 
-// The next DataNet already read in whole, under the receive lock.
+// The next DataNet already read in whole, under the role's receive lock.
 ReadStep TakeBufferedDataNet(scInternalNetwork& net, int role, Link* link, DataNet* record, int* error) {
   return ReceiveUnderLock(net, role, link, record, error, false);
 }
@@ -297,8 +298,8 @@ void Tessarix_INetwork::Quit() {
 void Tessarix_INetwork::Info() {
   scInternalNetwork& net = *IInternal;
   if (!net.initialised) return;
-  Counters client, server;
-  SnapshotCounters(net, client, server);
+  const Counters client = SnapshotCounters(net, kClientRole);
+  const Counters server = SnapshotCounters(net, kServerRole);
   if (client.inSystem != 0) {
     Uint32 waiting, highest, dropped;
     {

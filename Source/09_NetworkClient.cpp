@@ -158,7 +158,7 @@ void RemoveEntry(scInternalNetwork& net, int i) {
 void CloseConnection(scInternalNetwork& net) {
   TCPsocket socket;
   {
-    ScopedLock lock(net.sendLock);
+    ScopedLock lock(net.sendLocks[kClientRole]);
     socket = std::exchange(net.clientLink.socket, nullptr);
   }
   ScopedLock lock(net.socketLock);
@@ -182,7 +182,10 @@ int ClientThread(void* data) {
       DataNet record{};
       int error = 0;
       ReadStep step = TakeBufferedDataNet(net, kClientRole, &net.clientLink, &record);
-      if (step == ReadStep::kPending) {
+      if (step == ReadStep::kPending && net.clientLink.boundedReads) {
+        // One read that waits (a bounded time) for the server: no separate wait per DataNet.
+        step = ReceiveDataNet(net, kClientRole, &net.clientLink, &record);
+      } else if (step == ReadStep::kPending) {
         const int ready = SDLNet_CheckSockets(net.clientSet, kSocketWaitMs);
         if (ready < 0) error = kThreadWaitFailed;
         else if (ready == 0 || !SDLNet_SocketReady(net.clientLink.socket)) continue;
@@ -381,6 +384,7 @@ unsigned char Tessarix_INetwork::ConnectTo(const char* host, unsigned short port
   NetLog(net, 2, kInfoUsing, Octet(server, 0), Octet(server, 1), Octet(server, 2), Octet(server, 3), net.userName);
   net.clientRunning = 1;
   net.clientLink.SeedSequences(reply.Aux);
+  BoundReadWait(net.clientLink, kSocketWaitMs);
   net.clientThreadAlive = true;
   net.clientThread = SDL_CreateThread(ClientThread, &net);
   if (!net.clientThread) {

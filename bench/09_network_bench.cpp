@@ -2,19 +2,26 @@
 //
 // Every message is 12 + 64 bytes on the wire (a DataNet header and a 64-byte payload).
 //   BM_RoundTripAgainstRaw   in turn: one raw round trip (send 76 bytes, an echo thread
-//                            sends them back); one DataNet round trip of a logged-in peer
-//                            (it sends a DataNet, the server's callback answers 0, so the
-//                            server echoes it to the sender alone as DN_DATA_DENIED, the
-//                            peer reads it); and the
+//                            sends them back, the sender reads them); the same with a
+//                            reader thread on the sender's side that hands each answer to
+//                            the sender through a locked queue which the sender polls, as
+//                            the interface's client thread does ("raw_threaded"); one
+//                            DataNet round trip of a logged-in peer (it sends a DataNet,
+//                            the server's callback answers 0, so the server echoes it to
+//                            the sender alone as DN_DATA_DENIED, the peer reads it); and the
 //                            same through the interface (SendData, then ReceiveData polled
 //                            until the client thread has queued the answer). Medians in µs,
-//                            and over turns "ratio" = DataNet / raw (the target is at most
-//                            1.5) and "ratio_interface" = interface / raw.
-//   BM_StreamAgainstRaw      2,000 messages one way: raw in one send each, raw in two sends
+//                            and over turns "ratio" = DataNet / raw, "ratio_interface" =
+//                            interface / raw_threaded (the same threads on both sides; the
+//                            target of both is at most 1.5) and "ratio_interface_plain" =
+//                            interface / raw.
+//   BM_StreamAgainstRaw      5,000 messages one way: raw in one send each, raw in two sends
 //                            each (header, payload), and as DataNets until the server has
 //                            read them all, in turn; medians in k messages/s and "ratio",
 //                            the median over turns of DataNet / raw one-send rate: the
-//                            target is at least 0.9.
+//                            target is at least 0.9. "send_cpu_ns_raw" and
+//                            "send_cpu_ns_datanet": the sending thread's processor time per
+//                            message (one-send raw and SendData), less noisy than rates.
 //   BM_RelayToFourteen       one client sends 10,000 DataNets a second for a second; the
 //                            server relays each to 14 other clients (raw sockets that count
 //                            bytes). "backlog_mid" and "backlog_end" are the messages the
@@ -22,10 +29,18 @@
 //                            (no growth means the relay keeps up), "drain_ms" the time the
 //                            last message then takes to arrive everywhere.
 // The machine is shared and noisy: read the ratios and medians, not single figures.
+// In the stream the sender runs on processor 0 and every other thread on processor 1 (see
+// PinnedSenderAndReaders); TSX_BENCH_UNPINNED=1 leaves the placement to the scheduler.
 
 #include <benchmark/benchmark.h>
 
 #include <SDL/SDL_net.h>
+
+#include <dirent.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -33,6 +48,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,10 +62,11 @@ namespace {
 constexpr Uint16 kServerPort = 41731;
 constexpr Uint16 kEchoPort = kServerPort + 1;
 constexpr Uint16 kSinkPort = kServerPort + 2;
+constexpr Uint16 kThreadedEchoPort = kServerPort + 3;
 constexpr Uint32 kPassword = 777;
 constexpr int kPayloadSize = 64;
 constexpr int kMessageSize = tsx::net::kHeaderSize + kPayloadSize;
-constexpr int kStreamMessages = 2000;
+constexpr int kStreamMessages = 5000;
 constexpr int kRelayReceivers = 14;
 constexpr int kRelayRate = 10000;  // messages a second
 constexpr int kRelaySeconds = 1;
@@ -65,6 +82,61 @@ double Median(std::vector<double> samples) {
   if (samples.empty()) return 0;
   std::sort(samples.begin(), samples.end());
   return samples[samples.size() / 2];
+}
+
+// For the length of a scope, keeps the calling thread on processor 0 and every other
+// thread of the process (the server, the client, the echo and sink threads) on processor 1,
+// when the machine has more than one and TSX_BENCH_UNPINNED is not set. In a one-way
+// stream, where the scheduler happens to put the reader (next to the sender, which it then
+// preempts, or not) changes a rate more than anything measured; pinned, raw sockets and
+// DataNets get the same placement.
+class PinnedSenderAndReaders {
+ public:
+  PinnedSenderAndReaders() {
+#if defined(__linux__)
+    if (std::getenv("TSX_BENCH_UNPINNED") || std::thread::hardware_concurrency() < 2) return;
+    pinned_ = true;
+    const pid_t sender = static_cast<pid_t>(syscall(SYS_gettid));
+    for (pid_t thread : Threads()) SetProcessors(thread, thread == sender ? 0 : 1);
+#endif
+  }
+  ~PinnedSenderAndReaders() {
+#if defined(__linux__)
+    if (!pinned_) return;
+    for (pid_t thread : Threads()) SetProcessors(thread, -1);
+#endif
+  }
+
+ private:
+#if defined(__linux__)
+  // The process's threads.
+  static std::vector<pid_t> Threads() {
+    std::vector<pid_t> threads;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+      while (const dirent* entry = readdir(tasks))
+        if (entry->d_name[0] != '.') threads.push_back(static_cast<pid_t>(std::atoi(entry->d_name)));
+      closedir(tasks);
+    }
+    return threads;
+  }
+  // Lets a thread run on one processor, or on all of them (-1).
+  static void SetProcessors(pid_t thread, int processor) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int count = static_cast<int>(std::thread::hardware_concurrency());
+    for (int i = 0; i < count; ++i)
+      if (processor < 0 || i == processor) CPU_SET(i, &set);
+    sched_setaffinity(thread, sizeof(set), &set);
+  }
+#endif
+  bool pinned_ = false;
+};
+
+// Processor time of the calling thread so far, in ns.
+double ThreadCpuNs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e9 + now.tv_nsec;
 }
 
 // Opens a connection to 127.0.0.1 at that port.
@@ -97,25 +169,69 @@ bool ReceiveAll(TCPsocket socket, char* buffer, int count) {
   return true;
 }
 
-// The raw side: an echo thread and a sink thread that counts bytes.
+// A listening socket at that port on all interfaces.
+TCPsocket Listen(Uint16 port) {
+  IPaddress any;
+  SDLNet_ResolveHost(&any, nullptr, port);
+  return SDLNet_TCP_Open(&any);
+}
+
+// Echoes every message of one accepted connection back to its sender.
+void Echo(TCPsocket listener) {
+  TCPsocket socket = AcceptOne(listener);
+  char buffer[kMessageSize];
+  while (socket && ReceiveAll(socket, buffer, kMessageSize)) SDLNet_TCP_Send(socket, buffer, kMessageSize);
+  if (socket) SDLNet_TCP_Close(socket);
+}
+
+// Answers read on the sender's side by a thread of their own and queued for the sender,
+// which polls the queue: the raw counterpart of the interface's client thread.
+struct ThreadedReader {
+  TCPsocket socket = nullptr;
+  std::mutex lock;
+  std::vector<char*> queue;   // answers read, oldest first
+  std::atomic<int> waiting{0};
+  std::thread reader;
+
+  void Start(TCPsocket connected) {
+    socket = connected;
+    reader = std::thread([this] {
+      char buffer[kMessageSize];
+      while (ReceiveAll(socket, buffer, kMessageSize)) {
+        char* answer = static_cast<char*>(std::malloc(kMessageSize));
+        std::memcpy(answer, buffer, kMessageSize);
+        std::lock_guard<std::mutex> guard(lock);
+        queue.push_back(answer);
+        ++waiting;
+      }
+    });
+  }
+  // The oldest answer (the caller frees it), or null when none is waiting; never blocks.
+  char* Take() {
+    if (waiting == 0) return nullptr;
+    std::lock_guard<std::mutex> guard(lock);
+    char* answer = queue.front();
+    queue.erase(queue.begin());
+    --waiting;
+    return answer;
+  }
+};
+
+// The raw side: two echo threads (one answering a sender that reads itself, one answering
+// a sender with a reader thread) and a sink thread that counts bytes.
 struct RawPeers {
-  TCPsocket echoListener = nullptr, sinkListener = nullptr;
+  TCPsocket echoListener = nullptr, threadedEchoListener = nullptr, sinkListener = nullptr;
   TCPsocket echoClient = nullptr, sinkClient = nullptr;
+  ThreadedReader threaded;
   std::atomic<long long> sunk{0};
-  std::thread echo, sink;
+  std::thread echo, threadedEcho, sink;
 
   void Start() {
-    IPaddress any;
-    SDLNet_ResolveHost(&any, nullptr, kEchoPort);
-    echoListener = SDLNet_TCP_Open(&any);
-    SDLNet_ResolveHost(&any, nullptr, kSinkPort);
-    sinkListener = SDLNet_TCP_Open(&any);
-    echo = std::thread([this] {
-      TCPsocket socket = AcceptOne(echoListener);
-      char buffer[kMessageSize];
-      while (socket && ReceiveAll(socket, buffer, kMessageSize)) SDLNet_TCP_Send(socket, buffer, kMessageSize);
-      if (socket) SDLNet_TCP_Close(socket);
-    });
+    echoListener = Listen(kEchoPort);
+    threadedEchoListener = Listen(kThreadedEchoPort);
+    sinkListener = Listen(kSinkPort);
+    echo = std::thread(Echo, echoListener);
+    threadedEcho = std::thread(Echo, threadedEchoListener);
     sink = std::thread([this] {
       TCPsocket socket = AcceptOne(sinkListener);
       std::vector<char> buffer(1 << 16);
@@ -124,6 +240,7 @@ struct RawPeers {
       if (socket) SDLNet_TCP_Close(socket);
     });
     echoClient = Connect(kEchoPort);
+    threaded.Start(Connect(kThreadedEchoPort));
     sinkClient = Connect(kSinkPort);
   }
 };
@@ -154,7 +271,7 @@ RawPeers& StartAll() {
 // User DataNets the server has read so far.
 Uint32 ServerUserIn() {
   scInternalNetwork& net = *INetwork->IInternal;
-  tsx::net::ScopedLock lock(net.receiveLock);
+  tsx::net::ScopedLock lock(net.receiveLocks[tsx::net::kServerRole]);
   return net.serverStats.inUser;
 }
 
@@ -222,8 +339,9 @@ void BM_RoundTripAgainstRaw(benchmark::State& state) {
   }
   char message[kMessageSize] = {};
   char answer[kMessageSize];
-  std::vector<double> rawTimes, peerTimes, netTimes;
-  std::vector<double> ratios, interfaceRatios;  // turn by turn, against that turn's raw trip
+  std::vector<double> rawTimes, threadedTimes, peerTimes, netTimes;
+  // Turn by turn, against that turn's raw trips.
+  std::vector<double> ratios, interfaceRatios, interfacePlainRatios;
   auto peerTrip = [&] {
     const auto start = Clock::now();
     peer->RoundTrip(message, kPayloadSize);
@@ -234,6 +352,14 @@ void BM_RoundTripAgainstRaw(benchmark::State& state) {
     SDLNet_TCP_Send(raw.echoClient, message, kMessageSize);
     ReceiveAll(raw.echoClient, answer, kMessageSize);
     rawTimes.push_back(Micro(Clock::now() - start).count());
+  };
+  auto threadedTrip = [&] {
+    const auto start = Clock::now();
+    SDLNet_TCP_Send(raw.threaded.socket, message, kMessageSize);
+    char* data;
+    while (!(data = raw.threaded.Take())) std::this_thread::yield();
+    std::free(data);
+    threadedTimes.push_back(Micro(Clock::now() - start).count());
   };
   auto netTrip = [&] {
     const auto start = Clock::now();
@@ -249,38 +375,45 @@ void BM_RoundTripAgainstRaw(benchmark::State& state) {
   };
   int turn = 0;
   for (auto _ : state) {
-    for (int k = 0; k < 3; ++k) {
-      switch ((turn + k) % 3) {
+    for (int k = 0; k < 4; ++k) {
+      switch ((turn + k) % 4) {
         case 0: rawTrip(); break;
-        case 1: peerTrip(); break;
+        case 1: threadedTrip(); break;
+        case 2: peerTrip(); break;
         default: netTrip(); break;
       }
     }
     ratios.push_back(peerTimes.back() / rawTimes.back());
-    interfaceRatios.push_back(netTimes.back() / rawTimes.back());
+    interfaceRatios.push_back(netTimes.back() / threadedTimes.back());
+    interfacePlainRatios.push_back(netTimes.back() / rawTimes.back());
     ++turn;
   }
   INetwork->SetCoreServerCallback(nullptr);
   state.counters["raw_us"] = Median(rawTimes);
+  state.counters["raw_threaded_us"] = Median(threadedTimes);
   state.counters["datanet_us"] = Median(peerTimes);
   state.counters["interface_us"] = Median(netTimes);
   state.counters["ratio"] = Median(ratios);
   state.counters["ratio_interface"] = Median(interfaceRatios);
+  state.counters["ratio_interface_plain"] = Median(interfacePlainRatios);
 }
 BENCHMARK(BM_RoundTripAgainstRaw)->Iterations(4000)->Unit(benchmark::kMicrosecond);
 
 void BM_StreamAgainstRaw(benchmark::State& state) {
   RawPeers& raw = StartAll();
+  const PinnedSenderAndReaders placement;
   INetwork->SetCoreServerCallback(nullptr);
   char message[kMessageSize] = {};
   std::vector<double> oneSend, twoSends, datanet;  // k messages a second
   std::vector<double> ratios;                      // DataNet / raw one-send, turn by turn
+  std::vector<double> rawCpu, datanetCpu;           // sending thread's ns a message
   auto rate = [](Clock::time_point start) {
     return kStreamMessages / (std::chrono::duration<double>(Clock::now() - start).count() * 1000.0);
   };
   auto rawStream = [&](bool split, std::vector<double>& into) {
     const long long target = raw.sunk + static_cast<long long>(kStreamMessages) * kMessageSize;
     const auto start = Clock::now();
+    const double cpu = ThreadCpuNs();
     for (int i = 0; i < kStreamMessages; ++i) {
       if (split) {
         SDLNet_TCP_Send(raw.sinkClient, message, tsx::net::kHeaderSize);
@@ -289,13 +422,16 @@ void BM_StreamAgainstRaw(benchmark::State& state) {
         SDLNet_TCP_Send(raw.sinkClient, message, kMessageSize);
       }
     }
+    if (!split) rawCpu.push_back((ThreadCpuNs() - cpu) / kStreamMessages);
     while (raw.sunk < target) std::this_thread::sleep_for(kPollPause);
     into.push_back(rate(start));
   };
   auto netStream = [&] {
     const Uint32 target = ServerUserIn() + kStreamMessages;
     const auto start = Clock::now();
+    const double cpu = ThreadCpuNs();
     for (int i = 0; i < kStreamMessages; ++i) INetwork->SendData(message, kPayloadSize, 0);
+    datanetCpu.push_back((ThreadCpuNs() - cpu) / kStreamMessages);
     while (ServerUserIn() < target) std::this_thread::sleep_for(kPollPause);
     datanet.push_back(rate(start));
   };
@@ -315,8 +451,10 @@ void BM_StreamAgainstRaw(benchmark::State& state) {
   state.counters["raw_two_sends_kmsg_s"] = Median(twoSends);
   state.counters["datanet_kmsg_s"] = Median(datanet);
   state.counters["ratio"] = Median(ratios);
+  state.counters["send_cpu_ns_raw"] = Median(rawCpu);
+  state.counters["send_cpu_ns_datanet"] = Median(datanetCpu);
 }
-BENCHMARK(BM_StreamAgainstRaw)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamAgainstRaw)->Iterations(80)->Unit(benchmark::kMillisecond);
 
 // Fourteen logged-in receivers on raw sockets, counting the bytes they get.
 struct RelayReceivers {

@@ -683,6 +683,32 @@ TEST_F(NetworkTest, ClientsListStaysWholeWithBothRolesInOneProcess) {
   }
 }
 
+TEST_F(NetworkTest, ServerKeepsRelayingWhileTheClientRoleIsBusy) {
+  // A game sending or reading as a client holds its role's lock while the socket works;
+  // the server thread of the same process must not wait for it.
+  StartServer();
+  ASSERT_EQ(INetwork->ConnectTo("127.0.0.1", port_, "ana", kPassword), 1);
+  NetPeer& sender = LoggedInPeer("bob");
+  NetPeer& other = LoggedInPeer("carl");
+  ASSERT_TRUE(sender.ReceiveCommand(DN_CLIENT_IN));
+  const scInternalNetwork& internal = *INetwork->IInternal;
+  const struct {
+    const char* name;
+    SDL_mutex* lock;
+  } cases[] = {
+      {"client reading", internal.receiveLocks[net::kClientRole]},
+      {"client sending", internal.sendLocks[net::kClientRole]},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    net::ScopedLock busy(test.lock);
+    ASSERT_TRUE(sender.Send(DN_USER, DN_DATA_FLAG0, test.name, static_cast<Uint32>(std::strlen(test.name))));
+    std::string payload;
+    EXPECT_TRUE(other.ReceiveCommand(DN_DATA, &payload, 1000));
+    EXPECT_EQ(payload, test.name);
+  }
+}
+
 // ---- Hostile peers ---------------------------------------------------------------
 
 // What one attack needs: the port, the clock, the interface.

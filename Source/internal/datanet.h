@@ -111,6 +111,7 @@ struct Link {
   bool inPayload = false;
   bool waiting = false;            // part of a DataNet has arrived, not all of it
   Uint32 waitingSince = 0;         // clock time the first part arrived
+  bool boundedReads = false;       // a read of the socket waits for bytes, for a bounded time
 
   Link() = default;
   ~Link();
@@ -131,6 +132,10 @@ struct Link {
 
 // Bounds how long a write to this socket may block (ms); false when it cannot be set.
 bool BoundSendWait(TCPsocket socket, unsigned int milliseconds);
+// Lets a read of the link's socket wait for bytes, at most that long (ms), and then report
+// nothing read (kPending) rather than a broken connection; false when it cannot be set
+// (reads are then made only when the socket is readable).
+bool BoundReadWait(Link& link, unsigned int milliseconds);
 
 // Sends a DataNet: gives Aux its token (unless exempt) and Crc its checksum, and writes
 // header and payload in one write from the link's own buffer (or adds them to its outbox);
@@ -144,8 +149,13 @@ int WritePrepared(Link& link, DataNet& record, const PreparedPayload& payload, C
 int FlushOutbox(Link& link);
 
 enum class ReadStep { kPending, kDone, kFailed };
-// Makes one read of a readable socket, then takes the next DataNet as TakeDataNet does.
-// Never waits for bytes that have not arrived.
+// Makes one read of the socket into the link's own buffers, touching nothing else: kDone
+// when bytes arrived (or the buffers are full), kPending when a bounded read waited in vain,
+// kFailed (as TakeDataNet) when the connection ended. Without a bounded wait, call it only
+// for a readable socket.
+ReadStep FillInbox(Link& link, DataNet* out, int* error);
+// FillInbox, then TakeDataNet. Never waits for bytes that have not arrived, unless the
+// link's reads have a bounded wait.
 ReadStep ReadDataNet(Link& link, std::uint32_t maxPayload, Counters& counters, DataNet* out, int* error);
 // Takes the next complete DataNet from what has been read, without reading. kDone hands it
 // over (payload allocated with malloc, the caller's); kPending: not all of it is there;

@@ -90,8 +90,11 @@ struct scInternalNetwork {
   // Locks.
   SDL_mutex* queueLock = nullptr;
   SDL_mutex* socketLock = nullptr;
-  SDL_mutex* sendLock = nullptr;
-  SDL_mutex* receiveLock = nullptr;
+  // Send and receive locks, one of each per role (indexed by Role): a role's generators,
+  // buffers and counters are its own, so the server thread never waits on the game's
+  // thread sending as a client in the same process.
+  SDL_mutex* sendLocks[2] = {};
+  SDL_mutex* receiveLocks[2] = {};
   SDL_mutex* clientsInfoLock = nullptr;
   SDL_mutex* logLock = nullptr;  // one writer at a time on the log objects the threads share
 
@@ -137,14 +140,15 @@ struct scInternalNetwork {
 
 namespace tsx::net {
 
-// SendDataNet and ReceiveDataNet of a role, under the send or receive lock: the client
+// SendDataNet and ReceiveDataNet of a role, under the role's send or receive lock: the client
 // role uses the client's link, the server role the link of the slot (or pending login)
 // whose socket that is. Send returns payload bytes (12 without), 0 on failure.
 // A prepared payload (server relays) is written in place of the record's own.
 int SendDataNet(scInternalNetwork& net, int role, Link* link, DataNet* record,
                 const PreparedPayload* prepared = nullptr);
-// ReceiveDataNet makes one read of the (readable) socket first; TakeBufferedDataNet only
-// takes a DataNet that an earlier read brought in whole.
+// ReceiveDataNet makes one read of the socket first (a readable one, unless the link's
+// reads have a bounded wait), outside the lock; TakeBufferedDataNet only takes a DataNet
+// that an earlier read brought in whole.
 ReadStep ReceiveDataNet(scInternalNetwork& net, int role, Link* link, DataNet* record, int* error = nullptr);
 ReadStep TakeBufferedDataNet(scInternalNetwork& net, int role, Link* link, DataNet* record, int* error = nullptr);
 

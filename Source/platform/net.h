@@ -10,6 +10,13 @@ namespace tsx::platform {
 // milliseconds (it then reports a short write); false when the setting cannot be made.
 bool SetSocketSendTimeout(TCPsocket socket, unsigned int milliseconds);
 
+// Makes a read of a connected SDL_net TCP socket that finds no bytes give up after that
+// many milliseconds; false when the setting cannot be made.
+bool SetSocketReceiveTimeout(TCPsocket socket, unsigned int milliseconds);
+
+// Whether the last failed read of a socket only ran out of its receive timeout.
+bool ReceiveTimedOut();
+
 }  // namespace tsx::platform
 
 namespace tsx::platform {

@@ -13,6 +13,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace tsx::platform {
@@ -45,19 +46,33 @@ int DescriptorOf(TCPsocket socket) {
   return descriptor;
 }
 
+// Sets a send or receive timeout of a socket, in milliseconds.
+bool SetTimeout(TCPsocket socket, int option, unsigned int milliseconds) {
+  const int descriptor = DescriptorOf(socket);
+  if (descriptor < 0) return false;
+  timeval limit{};
+  limit.tv_sec = static_cast<time_t>(milliseconds / 1000);
+  limit.tv_usec = static_cast<suseconds_t>((milliseconds % 1000) * 1000);
+  return setsockopt(descriptor, SOL_SOCKET, option, &limit, sizeof(limit)) == 0;
+}
+
 }  // namespace
 
 // ---- Public interface ----------------------------------------------------
 
 // Makes a blocking write to the socket give up after that many milliseconds.
 bool SetSocketSendTimeout(TCPsocket socket, unsigned int milliseconds) {
-  const int descriptor = DescriptorOf(socket);
-  if (descriptor < 0) return false;
-  timeval limit{};
-  limit.tv_sec = static_cast<time_t>(milliseconds / 1000);
-  limit.tv_usec = static_cast<suseconds_t>((milliseconds % 1000) * 1000);
-  return setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit)) == 0;
+  return SetTimeout(socket, SO_SNDTIMEO, milliseconds);
 }
+
+// Makes a read that finds no bytes give up after that many milliseconds.
+bool SetSocketReceiveTimeout(TCPsocket socket, unsigned int milliseconds) {
+  return SetTimeout(socket, SO_RCVTIMEO, milliseconds);
+}
+
+// Whether the last failed read only ran out of its receive timeout (SDL_net leaves the
+// system's error number as the read set it).
+bool ReceiveTimedOut() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
 // The machine's own host name.
 bool LocalHostName(char* buffer, int size) {
