@@ -5,7 +5,7 @@
 // multiplication on x86 processors that have PCLMULQDQ: four 128-bit lanes at a time,
 // or sixteen in 512-bit registers where AVX-512 with VPCLMULQDQ is available (both
 // checked once at run time).
-// The generator is MT19937 with its 2002 reference seeding.
+// The generator is MT19937 with its 2002 reference seeding (internal/mersenne_twister.h).
 //
 // Depends on: the platform layer (file access).
 // Build settings: none (the carry-less path compiles only for x86 targets).
@@ -40,17 +40,6 @@ using CrcTables = std::array<std::array<std::uint32_t, kTableBytes>, kSliceWidth
 // Chunk in which a file is read and checksummed.
 constexpr std::size_t kFileChunk = 256 * 1024;
 
-// MT19937 parameters.
-constexpr int kStateWords = scInternalMain::kGeneratorWords;  // 624
-constexpr int kShiftWords = 397;
-constexpr int kUnseeded = kStateWords + 1;                     // 625
-constexpr std::uint32_t kDefaultSeed = 5489u;
-constexpr std::uint32_t kSeedMultiplier = 1812433253u;
-constexpr std::uint32_t kMatrix = 0x9908B0DFu;
-constexpr std::uint32_t kUpperBit = 0x80000000u;
-constexpr std::uint32_t kLowerBits = 0x7FFFFFFFu;
-constexpr std::uint32_t kTemperB = 0x9D2C5680u;
-constexpr std::uint32_t kTemperC = 0xEFC60000u;
 constexpr double kUnitInterval = 1.0 / 4294967295.0;
 
 // ---- Internal helpers ----------------------------------------------------
@@ -268,24 +257,6 @@ std::uint32_t UpdateRaw(std::uint32_t crc, const unsigned char* bytes, std::size
   return UpdateWithTables(crc, bytes, length);
 }
 
-// Fills the 624 words from a seed with the reference initialisation.
-void SeedGenerator(scInternalMain& state, std::uint32_t seed) {
-  state.generator[0] = seed;
-  for (int k = 1; k < kStateWords; ++k) {
-    const std::uint32_t previous = state.generator[k - 1];
-    state.generator[k] = kSeedMultiplier * (previous ^ (previous >> 30)) + static_cast<std::uint32_t>(k);
-  }
-  state.generatorIndex = kStateWords;
-}
-
-// Produces the next 624 untempered words.
-void Regenerate(std::uint32_t (&words)[kStateWords]) {
-  for (int k = 0; k < kStateWords; ++k) {
-    const std::uint32_t mixed = (words[k] & kUpperBit) | (words[(k + 1) % kStateWords] & kLowerBits);
-    words[k] = words[(k + kShiftWords) % kStateWords] ^ (mixed >> 1) ^ ((mixed & 1u) ? kMatrix : 0u);
-  }
-}
-
 // Closes a descriptor when the owner goes out of scope.
 class FileDescriptor {
  public:
@@ -343,23 +314,10 @@ unsigned int Tessarix_Main::CRC32(const char* fileName) {
 }
 
 // Seeds the generator; the same seed gives the same sequence.
-void Tessarix_Main::RandSeed(unsigned int seed) { SeedGenerator(*IInternal, seed); }
+void Tessarix_Main::RandSeed(unsigned int seed) { IInternal->generator.Seed(seed); }
 
 // The next uniformly distributed 32-bit number (seeding with 5489 if never seeded).
-Uint32 Tessarix_Main::Rand() {
-  scInternalMain& state = *IInternal;
-  if (state.generatorIndex >= kStateWords) {
-    if (state.generatorIndex == kUnseeded) SeedGenerator(state, kDefaultSeed);
-    Regenerate(state.generator);
-    state.generatorIndex = 0;
-  }
-  std::uint32_t value = state.generator[state.generatorIndex++];
-  value ^= value >> 11;
-  value ^= (value << 7) & kTemperB;
-  value ^= (value << 15) & kTemperC;
-  value ^= value >> 18;
-  return value;
-}
+Uint32 Tessarix_Main::Rand() { return IInternal->generator.Next(); }
 
 // A random number in [0, 1], both ends included.
 double Tessarix_Main::RandReal() { return Rand() * kUnitInterval; }

@@ -29,16 +29,6 @@ namespace tsx::net {
 
 namespace {
 
-constexpr int kStateWords = 624;
-constexpr int kShiftWords = 397;
-constexpr std::uint32_t kDefaultSeed = 5489u;
-constexpr std::uint32_t kSeedMultiplier = 1812433253u;
-constexpr std::uint32_t kMatrix = 0x9908B0DFu;
-constexpr std::uint32_t kUpperBit = 0x80000000u;
-constexpr std::uint32_t kLowerBits = 0x7FFFFFFFu;
-constexpr std::uint32_t kTemperB = 0x9D2C5680u;
-constexpr std::uint32_t kTemperC = 0xEFC60000u;
-
 // ---- Internal helpers ----------------------------------------------------
 
 // Adds one DataNet to the outgoing or incoming side of a role's counters.
@@ -140,34 +130,6 @@ ReadStep ReadLargePayload(Link& link, DataNet* out, int* error) {
 }  // namespace
 
 // ---- Public interface ----------------------------------------------------
-
-// Fills the 624 words from a seed with the reference initialisation.
-void SequenceGenerator::Seed(std::uint32_t seed) {
-  words_[0] = seed;
-  for (int k = 1; k < kStateWords; ++k) {
-    const std::uint32_t previous = words_[k - 1];
-    words_[k] = kSeedMultiplier * (previous ^ (previous >> 30)) + static_cast<std::uint32_t>(k);
-  }
-  index_ = kStateWords;
-}
-
-// The next tempered 32-bit draw.
-std::uint32_t SequenceGenerator::Next() {
-  if (index_ >= kStateWords) {
-    if (index_ > kStateWords) Seed(kDefaultSeed);
-    for (int k = 0; k < kStateWords; ++k) {
-      const std::uint32_t mixed = (words_[k] & kUpperBit) | (words_[(k + 1) % kStateWords] & kLowerBits);
-      words_[k] = words_[(k + kShiftWords) % kStateWords] ^ (mixed >> 1) ^ ((mixed & 1u) ? kMatrix : 0u);
-    }
-    index_ = 0;
-  }
-  std::uint32_t value = words_[index_++];
-  value ^= value >> 11;
-  value ^= (value << 7) & kTemperB;
-  value ^= (value << 15) & kTemperC;
-  value ^= value >> 18;
-  return value;
-}
 
 // XORs whole little-endian words with the word mask and the last bytes with the byte mask.
 void Scramble(std::uint8_t* bytes, std::size_t count) { ScrambleCopy(bytes, bytes, count); }

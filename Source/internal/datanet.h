@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "mersenne_twister.h"
 #include "tessarix/network.h"
 
 namespace tsx::net {
@@ -36,17 +37,15 @@ enum SendError { kSendHeader = 1, kSendPayload = 2 };
 
 // ---- Sequence generator -----------------------------------------------------
 
-// MT19937 with the 2002 reference seeding and tempering.
+// A sender's sequence: MT19937, whose low 16 bits of each draw are the tokens.
 class SequenceGenerator {
  public:
-  void Seed(std::uint32_t seed);
-  std::uint32_t Next();  // seeds with 5489 when never seeded
+  void Seed(std::uint32_t seed) { twister_.Seed(seed); }
+  std::uint32_t Next() { return twister_.Next(); }  // seeds with 5489 when never seeded
   std::uint16_t NextToken() { return static_cast<std::uint16_t>(Next()); }
 
  private:
-  static constexpr int kWords = 624;
-  std::uint32_t words_[kWords] = {};
-  int index_ = kWords + 1;
+  random::MersenneTwister twister_;
 };
 
 // ---- Counters ---------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "../tessarix/core.h"
 #include "frame_pacer.h"
+#include "mersenne_twister.h"
 
 // Shared log texts.
 namespace tsx::text {
@@ -26,13 +27,11 @@ struct scInternalMain {
   static constexpr int kVersionSize = 64;
   static constexpr int kCopyrightSize = 36;
   static constexpr int kXmlSlots = 10;
-  static constexpr int kGeneratorWords = 624;
 
   char version[kVersionSize];
   char copyright[kCopyrightSize];
 
-  Uint32 generator[kGeneratorWords] = {};
-  int generatorIndex = kGeneratorWords + 1;  // 625: not yet seeded
+  tsx::random::MersenneTwister generator;  // Rand and RandSeed
 
   // One XML document handle: the document (null when the slot is free) and the element
   // its cursor points at (null when it points nowhere).
