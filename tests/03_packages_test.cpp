@@ -166,7 +166,8 @@ TEST_F(PackageTest, EveryStorageMethodLoadsBack) {
   ASSERT_NE(at, std::string::npos);
   const std::size_t dataAt = at + 64;
   const char scramble = static_cast<char>(file[dataAt] ^ data[0]);
-  for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(static_cast<char>(file[dataAt + i] ^ scramble), data[i]);
+  for (std::size_t i = 0; i < data.size(); ++i)  // the wide middle and the byte-wise tail
+    ASSERT_EQ(static_cast<char>(file[dataAt + i] ^ scramble), data[i]) << i;
   IStuffDPF->Close(reopened);
 }
 
