@@ -38,8 +38,8 @@ for target in "${targets[@]}"; do
   program="$root/build-fuzz/fuzz/$target"
   seeds="$root/fuzz/corpus/$name"
   scratch=$(mktemp -d "$( [ -w /dev/shm ] && echo /dev/shm || echo /tmp )/tsx-fuzz-run-XXXXXX")
-  # Some decoders behind the library ask for gigabytes when a size field says so.
-  options=(-print_final_stats=1 -seed=1 -rss_limit_mb=6144 -malloc_limit_mb=4096)
+  # A single allocation above 512 MB is a finding: the library checks sizes before it asks.
+  options=(-print_final_stats=1 -seed=1 -rss_limit_mb=2048 -malloc_limit_mb=512)
   [ -f "$root/fuzz/$name.dict" ] && options+=(-dict="$root/fuzz/$name.dict")
   if [ "$seconds" -gt 0 ]; then
     found="$root/build-fuzz/corpus/$name"
