@@ -224,9 +224,11 @@ void CheckIndexAgainstTheWalk(Tessarix_IStuffDPF& dpf, int handle) {
 // only the first few: each load there scans from the first block).
 void WalkAndLoad(Tessarix_IStuffDPF& dpf, int handle, char mode) {
   dpf.SetAccessMode(mode);
-  dpf.GetNumBlock(handle);
-  dpf.GetNumDelBlock(handle);
-  dpf.GetFragment(handle);
+  if (mode == 0) {  // the same walks as below in low-level mode
+    dpf.GetNumBlock(handle);
+    dpf.GetNumDelBlock(handle);
+    dpf.GetFragment(handle);
+  }
   DPF_BlockData found{};
   const int most = mode == 0 ? kMaxBlocksLoaded : kMaxBlocksLoadedLowLevel;
   int loaded = 0;

@@ -45,18 +45,6 @@ bool WriteWholeFile(const char* path, const std::string& bytes) {
   return std::fclose(file) == 0 && written;
 }
 
-// Adds the input, stored plain, as a block of that type and name to an open package.
-void AddInputBlock(int handle, const char* type, const char* name, const std::uint8_t* data, std::size_t size) {
-  DPF_BlockData block;
-  std::memset(&block, 0, sizeof block);
-  std::strncpy(block.name, name, sizeof block.name - 1);
-  std::strncpy(block.type, type, sizeof block.type - 1);
-  block.storedmethod = TSX_DPF_METHOD_STORED;
-  block.size = static_cast<Uint32>(size);
-  block.data = const_cast<char*>(reinterpret_cast<const char*>(data));
-  IStuffDPF->AddData(handle, &block);
-}
-
 }  // namespace
 
 // Sets up the process for fuzzing, once.
@@ -122,14 +110,12 @@ bool WriteSingleBlockPackage(const char* type, const std::uint8_t* data, std::si
   return WriteWholeFile(kPackage, SealedPackage(PlainBlockRecord(type, kBlockName, data, size), false));
 }
 
-// Writes the template package, then adds the input as one more block.
+// Writes the template package's blocks and the input as one more, resealed in one go.
 bool WritePackageWithBlock(const std::string& templateBytes, const char* type, const char* name,
                            const std::uint8_t* data, std::size_t size) {
-  const int handle = WriteWholeFile(kPackage, templateBytes) ? IStuffDPF->Open(kPackage) : 0;
-  if (handle <= 0) return false;
-  AddInputBlock(handle, type, name, data, size);
-  IStuffDPF->Close(handle);
-  return true;
+  if (templateBytes.size() < tsx::dpf::kBlockAreaStart) return false;
+  const std::string area = templateBytes.substr(tsx::dpf::kBlockAreaStart) + PlainBlockRecord(type, name, data, size);
+  return WriteWholeFile(kPackage, SealedPackage(area, false));
 }
 
 // The canvas drawing targets draw onto.
