@@ -511,6 +511,7 @@ int ConverterFilters(const sAudioType& from, int toRate, Uint16 toFormat, int to
   for (; channels % 2 == 0 && channels / 2 >= toChannels && channels > 0; channels /= 2) ++filters;
   std::uint64_t low = std::min<std::uint64_t>(from.freq, static_cast<std::uint64_t>(toRate));
   const std::uint64_t high = std::max<std::uint64_t>(from.freq, static_cast<std::uint64_t>(toRate));
+  if (low == 0) return INT_MAX;  // the converter would double a rate of 0 for ever
   if (low / kRateUnit != high / kRateUnit) {
     for (; low * 2 / kRateUnit <= high / kRateUnit; low *= 2) ++filters;
     if (low / kRateUnit != high / kRateUnit) ++filters;

@@ -295,6 +295,7 @@ TEST_F(SoundTest, SoundsFarFromTheDeviceFormatAreRefusedNotConverted) {
   };
   const Case cases[] = {
       {"rate-of-2-hz", WavTone(2, 1, 64), false},
+      {"rate-of-0-hz", WavTone(kRate, 1, 64).replace(24, 4, Le(0, 4)), false},
       {"rate-of-50-mhz", WavTone(50000000, 1, 64), false},
       {"256-channels-at-47-khz", WavTone(47105, 256, 8), false},
       {"64-channels", WavTone(kRate, 64, 64), true},
