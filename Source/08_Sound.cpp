@@ -403,11 +403,12 @@ bool IsSafeForWaveReader(SDL_RWops* reader) {
 
 // The mixer's VOC reader allocates each block's samples by its length field less the
 // block's own fields, which wraps to 4 GB on a block too short to hold them; a silence
-// block of four bytes asks for up to 64 kB; and after the terminator it reads on, writing
-// the samples of any further block past the end of its buffer. True when the data do not
-// start as a voice file, or when every block lies inside the data and holds its own fields,
-// no block after the terminator holds samples, and all of them together decode to no more
-// than sixteen times the data and a megabyte. The reader is left at the start.
+// block of four bytes asks for up to 64 kB; it learns the sample size from the first data
+// block and divides by it; and after the terminator it reads on, writing the samples of any
+// further block past the end of its buffer. True when the data do not start as a voice
+// file, or when every block lies inside the data and holds its own fields, no samples come
+// before the first data block or after the terminator, and all of them together decode to
+// no more than sixteen times the data and a megabyte. The reader is left at the start.
 bool IsSafeForVocReader(SDL_RWops* reader) {
   constexpr Uint32 kFileHeader = 26, kFirstBlockField = 20, kBlockHeader = 4;
   constexpr Uint8 kEnd = 0, kData = 1, kContinuation = 2, kSilence = 3, kExtended = 8, kData16 = 9;
@@ -421,7 +422,7 @@ bool IsSafeForVocReader(SDL_RWops* reader) {
   if (got < kFileHeader || std::memcmp(head, kMark, sizeof kMark - 1) != 0) return true;
   const Uint32 size = static_cast<Uint32>(end);
   std::uint64_t decoded = 0;
-  bool whole = true, ended = false;
+  bool whole = true, ended = false, sawData = false;
   for (Uint32 offset = tsx::le::Get16(head + kFirstBlockField); whole && offset < size;) {
     Uint8 block[kBlockHeader + kSilenceFields];
     PeekAt(reader, offset, block, sizeof block);
@@ -442,8 +443,10 @@ bool IsSafeForVocReader(SDL_RWops* reader) {
       case kData16: fields = kData16Fields; samples = length - std::min(length, fields); break;
       default: break;
     }
+    const bool isData = block[0] == kData || block[0] == kData16;
     whole = size - offset >= kBlockHeader && length <= size - offset - kBlockHeader && length >= fields &&
-            !(ended && samples > 0);
+            !(ended && samples > 0) && (isData || sawData || samples == 0);
+    sawData = sawData || isData;
     decoded += samples;
     offset += kBlockHeader + length;
   }

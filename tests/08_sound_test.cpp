@@ -270,6 +270,7 @@ TEST_F(SoundTest, DamagedWaveAndVoiceBlocksAreRefusedBeforeTheDecoders) {
       {"voice-block-too-short", voc.substr(0, 27) + Le(1, 3) + voc.substr(30)},
       {"voice-after-terminator", voc + voc.substr(26)},
       {"voice-silence-from-nothing", voc.substr(0, voc.size() - 1) + silences + '\0'},
+      {"voice-silence-first", voc.substr(0, 26) + silences.substr(0, 7) + voc.substr(26)},
   };
   for (const auto& [name, bytes] : damaged) {
     SCOPED_TRACE(name);
