@@ -141,15 +141,43 @@ struct Answer {
   DPF_BlockData nextFound{};
 };
 
-// Searches by walking FindFirst/FindNext in normal access mode.
-Answer WalkTo(Tessarix_IStuffDPF& dpf, int handle, const DPF_BlockData& wanted) {
+// One plain normal-mode walk with FindFirst/FindNext from the primed find cursor: every
+// record it found, the result that ended it and what a FindNext after that end gives.
+struct Walk {
+  std::vector<DPF_BlockData> found;
+  int ended = 0;
+  int afterEnd = 0;
+  DPF_BlockData afterEndFound{};
+};
+
+Walk WalkWhole(Tessarix_IStuffDPF& dpf, int handle) {
   ResetFindCursor(dpf);
+  Walk walk;
+  DPF_BlockData found{};
+  for (walk.ended = dpf.FindFirst(handle, &found); walk.ended == 1; walk.ended = dpf.FindNext(handle, &found))
+    walk.found.push_back(found);
+  walk.afterEnd = dpf.FindNext(handle, &walk.afterEndFound);
+  return walk;
+}
+
+// What a search by walking answers, read off the whole walk: the first record of that name
+// and type and the step after it, or how the walk ended and the step after that.
+Answer WalkTo(const Walk& walk, const DPF_BlockData& wanted) {
   Answer answer;
-  answer.result = dpf.FindFirst(handle, &answer.found);
-  while (answer.result == 1 && !(std::strncmp(answer.found.name, wanted.name, sizeof wanted.name) == 0 &&
-                                 std::strncmp(answer.found.type, wanted.type, sizeof wanted.type) == 0))
-    answer.result = dpf.FindNext(handle, &answer.found);
-  answer.next = dpf.FindNext(handle, &answer.nextFound);
+  for (std::size_t i = 0; i < walk.found.size(); ++i) {
+    const DPF_BlockData& step = walk.found[i];
+    if (std::strncmp(step.name, wanted.name, sizeof wanted.name) != 0 ||
+        std::strncmp(step.type, wanted.type, sizeof wanted.type) != 0)
+      continue;
+    answer.result = 1;
+    answer.found = step;
+    answer.next = i + 1 < walk.found.size() ? 1 : walk.ended;
+    if (answer.next == 1) answer.nextFound = walk.found[i + 1];
+    return answer;
+  }
+  answer.result = walk.ended;
+  answer.next = walk.afterEnd;
+  answer.nextFound = walk.afterEndFound;
   return answer;
 }
 
@@ -187,10 +215,9 @@ struct WalkCount {
   bool exact = true;
 };
 
-WalkCount CountByWalking(Tessarix_IStuffDPF& dpf, int handle) {
+WalkCount CountOf(const Walk& walk) {
   WalkCount count;
-  DPF_BlockData found{};
-  for (int result = dpf.FindFirst(handle, &found); result == 1; result = dpf.FindNext(handle, &found)) {
+  for (const DPF_BlockData& found : walk.found) {
     count.exact = count.exact && FitsItsRecord(found);
     ++(std::strncmp(found.type, TSX_DPF_DELETED_TYPE, sizeof found.type) == 0 ? count.deleted : count.live);
   }
@@ -210,12 +237,13 @@ void CheckIndexAgainstTheWalk(Tessarix_IStuffDPF& dpf, int handle) {
        result = dpf.FindNext(handle, &found))
     if (FitsItsRecord(found)) blocks.push_back(found);
   dpf.SetAccessMode(0);
+  const Walk walk = WalkWhole(dpf, handle);
   for (const DPF_BlockData& block : blocks) {
-    const Answer walked = WalkTo(dpf, handle, block);
+    const Answer walked = WalkTo(walk, block);
     for (int round = 0; round < 2; ++round)  // the first search may build the index, the second uses it
       if (!SameAnswer(walked, SearchFor(dpf, handle, block))) __builtin_trap();
   }
-  const WalkCount walked = CountByWalking(dpf, handle);
+  const WalkCount walked = CountOf(walk);
   const int all = dpf.GetNumBlock(handle), deleted = dpf.GetNumDelBlock(handle);
   if (all != walked.live + walked.deleted || (walked.exact && deleted != walked.deleted)) __builtin_trap();
 }
