@@ -406,9 +406,10 @@ bool IsSafeForWaveReader(SDL_RWops* reader) {
 // block of four bytes asks for up to 64 kB; it learns the sample size from the first data
 // block and divides by it; and after the terminator it reads on, writing the samples of any
 // further block past the end of its buffer. True when the data do not start as a voice
-// file, or when every block lies inside the data and holds its own fields, no samples come
-// before the first data block or after the terminator, and all of them together decode to
-// no more than sixteen times the data and a megabyte. The reader is left at the start.
+// file, or when every block lies inside the data and holds its own fields (silence and
+// extended blocks exactly theirs), there is a data block and no samples come before it or
+// after the terminator, and all of them together decode to no more than sixteen times the
+// data and a megabyte. The reader is left at the start.
 bool IsSafeForVocReader(SDL_RWops* reader) {
   constexpr Uint32 kFileHeader = 26, kFirstBlockField = 20, kBlockHeader = 4;
   constexpr Uint8 kEnd = 0, kData = 1, kContinuation = 2, kSilence = 3, kExtended = 8, kData16 = 9;
@@ -444,14 +445,15 @@ bool IsSafeForVocReader(SDL_RWops* reader) {
       default: break;
     }
     const bool isData = block[0] == kData || block[0] == kData16;
+    const bool fixedFields = block[0] == kSilence || block[0] == kExtended;  // read as exactly that many
     whole = size - offset >= kBlockHeader && length <= size - offset - kBlockHeader && length >= fields &&
-            !(ended && samples > 0) && (isData || sawData || samples == 0);
+            !(fixedFields && length != fields) && !(ended && samples > 0) && (isData || sawData || samples == 0);
     sawData = sawData || isData;
     decoded += samples;
     offset += kBlockHeader + length;
   }
   SDL_RWseek(reader, 0, RW_SEEK_SET);
-  return whole && decoded <= kMostGrowth * size + kMostExtra;
+  return whole && sawData && decoded <= kMostGrowth * size + kMostExtra;
 }
 
 // What decoding a sound to learn its format gave.
