@@ -404,15 +404,17 @@ bool IsSafeForWaveReader(SDL_RWops* reader) {
 // The mixer's VOC reader allocates each block's samples by its length field less the
 // block's own fields, which wraps to 4 GB on a block too short to hold them; a silence
 // block of four bytes asks for up to 64 kB; it learns the sample size from the first data
-// block and divides by it; and after the terminator it reads on, writing the samples of any
-// further block past the end of its buffer. True when the data do not start as a voice
-// file, or when every block lies inside the data and holds its own fields (silence and
-// extended blocks exactly theirs), there is a data block and no samples come before it or
-// after the terminator, and all of them together decode to no more than sixteen times the
-// data and a megabyte. The reader is left at the start.
+// block and divides by it; it reads a marker block as longer than its length says; and after
+// a terminator it reads on unless a second one follows, writing the samples of any further
+// block past the end of its buffer. True when the data do not start as a voice file, or
+// when every block lies inside the data and holds its own fields (silence and extended
+// blocks exactly theirs), there is no marker, there is a data block and no samples come
+// before it, the end of the data or a second terminator follows the first, and all blocks
+// together decode to no more than sixteen times the data and a megabyte. The reader is left
+// at the start.
 bool IsSafeForVocReader(SDL_RWops* reader) {
   constexpr Uint32 kFileHeader = 26, kFirstBlockField = 20, kBlockHeader = 4;
-  constexpr Uint8 kEnd = 0, kData = 1, kContinuation = 2, kSilence = 3, kExtended = 8, kData16 = 9;
+  constexpr Uint8 kEnd = 0, kData = 1, kContinuation = 2, kSilence = 3, kMarker = 4, kExtended = 8, kData16 = 9;
   constexpr Uint32 kDataFields = 2, kSilenceFields = 3, kExtendedFields = 4, kData16Fields = 12;
   constexpr std::uint64_t kMostGrowth = 16, kMostExtra = 1 << 20;
   static const char kMark[] = "Creative Voice File\x1A";
@@ -423,15 +425,13 @@ bool IsSafeForVocReader(SDL_RWops* reader) {
   if (got < kFileHeader || std::memcmp(head, kMark, sizeof kMark - 1) != 0) return true;
   const Uint32 size = static_cast<Uint32>(end);
   std::uint64_t decoded = 0;
-  bool whole = true, ended = false, sawData = false;
+  bool whole = true, sawData = false;
   for (Uint32 offset = tsx::le::Get16(head + kFirstBlockField); whole && offset < size;) {
     Uint8 block[kBlockHeader + kSilenceFields];
     PeekAt(reader, offset, block, sizeof block);
-    if (block[0] == kEnd) {  // one byte; the reader goes on after the first one
-      if (ended) break;
-      ended = true;
-      ++offset;
-      continue;
+    if (block[0] == kEnd) {  // one byte; the reader goes on after it unless another follows
+      whole = block[1] == kEnd;
+      break;
     }
     const Uint32 length = block[1] | Uint32(block[2]) << 8 | Uint32(block[3]) << 16;
     Uint32 fields = 0;
@@ -447,7 +447,7 @@ bool IsSafeForVocReader(SDL_RWops* reader) {
     const bool isData = block[0] == kData || block[0] == kData16;
     const bool fixedFields = block[0] == kSilence || block[0] == kExtended;  // read as exactly that many
     whole = size - offset >= kBlockHeader && length <= size - offset - kBlockHeader && length >= fields &&
-            !(fixedFields && length != fields) && !(ended && samples > 0) && (isData || sawData || samples == 0);
+            !(fixedFields && length != fields) && block[0] != kMarker && (isData || sawData || samples == 0);
     sawData = sawData || isData;
     decoded += samples;
     offset += kBlockHeader + length;

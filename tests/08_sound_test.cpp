@@ -271,6 +271,7 @@ TEST_F(SoundTest, DamagedWaveAndVoiceBlocksAreRefusedBeforeTheDecoders) {
       {"voice-after-terminator", voc + voc.substr(26)},
       {"voice-silence-from-nothing", voc.substr(0, voc.size() - 1) + silences + '\0'},
       {"voice-silence-first", voc.substr(0, 26) + silences.substr(0, 7) + voc.substr(26)},
+      {"voice-marker", voc.substr(0, 26) + "\x04" + Le(2, 3) + Le(1, 2) + voc.substr(26)},
       {"voice-without-data", voc.substr(0, 26) + "\x08" + Le(4, 3) + Le(0xA000, 2) + Le(0, 2) + '\0'},
   };
   for (const auto& [name, bytes] : damaged) {
