@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 #include <ucl/ucl.h>
 
@@ -365,17 +366,20 @@ bool Crc32OfFile(int descriptor, long long from, std::uint32_t* crc) {
 // whole signature counts: B7 bytes too close to the end of the file to start one do not.
 ScanStep ScanForBlock(int descriptor, long long from) {
   ScanStep step;
-  std::vector<unsigned char> piece;
+  std::unique_ptr<unsigned char[]> piece;  // left uninitialised: only what was read is looked at
   std::size_t pieceSize = kFirstScanRead;  // most scans find the signature right where they start
-  for (long long at = from;;) {
-    piece.resize(pieceSize);
-    const long long got = platform::ReadAt(descriptor, at, piece.data(), pieceSize);
+  for (long long at = from, allocated = 0;;) {
+    if (allocated < static_cast<long long>(pieceSize)) {
+      piece.reset(new unsigned char[pieceSize]);
+      allocated = static_cast<long long>(pieceSize);
+    }
+    const long long got = platform::ReadAt(descriptor, at, piece.get(), pieceSize);
     if (got <= 0) {
       step.status = got == 0 ? ScanStatus::kEnd : ScanStatus::kAccessError;
       return step;
     }
     const bool reachesFileEnd = got < static_cast<long long>(pieceSize);
-    const unsigned char* begin = piece.data();
+    const unsigned char* begin = piece.get();
     const unsigned char* end = begin + got;
     long long resumeAt = at + got;
     for (auto* lead = static_cast<const unsigned char*>(std::memchr(begin, kSignatureLead, got)); lead;

@@ -69,6 +69,8 @@ constexpr char kMusicBlockNotFound[] = " \xB7 [ISoundFX->MusicLoad('%s','%s')] E
 constexpr char kMusicBlockUnknown[] = " \xB7 [ISoundFX->MusicLoad('%s','%s')] Error: music format unknown ('%s').\n";
 constexpr char kSoundInfoNotFound[] = " \xB7 [ISoundFX->SoundInfo('%s','%s',0x%x] Error: sound not found.\n";
 constexpr char kSoundInfoLoadFailed[] = " \xB7 [ISoundFX->SoundInfo('%s','%s',0x%x] Error: sound load failed.\n";
+constexpr char kSoundInfoDamaged[] =
+    " \xB7 [ISoundFX->SoundInfo('%s','%s',0x%x] Error: the sound data are damaged.\n";
 constexpr char kSoundInfoUnknown[] = " \xB7 [ISoundFX->SoundInfo('%s','%s',0x%x] Error: sound format unknown.\n";
 constexpr char kMusicInfoNotFound[] = " \xB7 [ISoundFX->MusicInfo('%s','%s',0x%x)] Error: music not found.\n";
 constexpr char kMusicInfoLoadFailed[] = " \xB7 [ISoundFX->MusicInfo('%s','%s',0x%x)] Error: music load failed.\n";
@@ -337,25 +339,137 @@ bool IsSafeForAiffReader(SDL_RWops* reader) {
   return whole && haveComm && haveSsnd && announced <= available;
 }
 
-// Decodes a sound through the mixer, which takes the reader over; null when it cannot.
-Mix_Chunk* LoadChunk(SDL_RWops* reader) {
-  if (!reader) return nullptr;
-  if (!IsSafeForAiffReader(reader)) {
-    SDL_RWclose(reader);
-    return nullptr;
-  }
-  return Mix_LoadWAV_RW(reader, 1);
+// Fills `out` with up to `length` bytes at an offset of a reader (the rest zeroed); the
+// count read.
+std::size_t PeekAt(SDL_RWops* reader, Uint32 offset, Uint8* out, std::size_t length) {
+  std::memset(out, 0, length);
+  SDL_RWseek(reader, static_cast<int>(offset), RW_SEEK_SET);
+  const int got = SDL_RWread(reader, out, 1, static_cast<int>(length));
+  return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
+// The WAVE reader allocates every chunk it reads by its length field, before it reads it,
+// and its ADPCM decoders size their output by the samples per block "fmt " announces: a
+// damaged file asks for gigabytes. True when the data does not start as a WAVE file (the
+// reader refuses it after its first words), or when the chunks it reads up to "data" lie
+// inside the data, "fmt " comes first (after "fact" and "LIST" chunks, which it skips) and
+// the decoded samples cannot outgrow the stored ones by more than ADPCM does. The reader is
+// left at the start.
+bool IsSafeForWaveReader(SDL_RWops* reader) {
+  constexpr Uint32 kRiffHeader = 12, kChunkHeader = 8, kFmtFields = 16, kAdpcmFields = 20;
+  constexpr Uint16 kMsAdpcm = 2, kImaAdpcm = 0x11;
+  constexpr std::uint64_t kMostGrowth = 8;  // 4-bit ADPCM gives 4 bytes for every one stored
+  const int end = SDL_RWseek(reader, 0, RW_SEEK_END);
+  Uint8 head[kRiffHeader];
+  const std::size_t got = end >= 0 ? PeekAt(reader, 0, head, sizeof head) : 0;
+  SDL_RWseek(reader, 0, RW_SEEK_SET);
+  const Uint32 magic = tsx::le::Get32(head);
+  Uint32 offset = 0;
+  if (magic != kMagicRiff && magic != kMagicWave) return true;
+  if (got >= kChunkHeader && tsx::le::Get32(head + 4) == kMagicWave)  // a "WAVE" in the length's place
+    offset = kChunkHeader;
+  else if (got == kRiffHeader && magic == kMagicRiff && tsx::le::Get32(head + 8) == kMagicWave)
+    offset = kRiffHeader;
+  else
+    return true;
+  const Uint32 size = static_cast<Uint32>(end);
+  Uint8 format[kChunkHeader + kAdpcmFields] = {};
+  bool haveFormat = false, whole = false;
+  while (size - offset >= kChunkHeader) {
+    Uint8 chunk[kChunkHeader + kAdpcmFields];
+    PeekAt(reader, offset, chunk, sizeof chunk);
+    const Uint32 id = tsx::le::Get32(chunk), length = tsx::le::Get32(chunk + 4);
+    if (length > size - offset - kChunkHeader) break;
+    if (!haveFormat && id != Magic("fact") && id != Magic("LIST")) {
+      if (id != Magic("fmt ") || length < kFmtFields) break;
+      std::memcpy(format, chunk, sizeof format);
+      haveFormat = true;
+    } else if (haveFormat && id == Magic("data")) {
+      const Uint16 encoding = tsx::le::Get16(format + 8), channels = tsx::le::Get16(format + 10);
+      const Uint16 blockAlign = tsx::le::Get16(format + 20), samplesPerBlock = tsx::le::Get16(format + 26);
+      std::uint64_t decoded = length;
+      if (encoding == kMsAdpcm || encoding == kImaAdpcm) {
+        if (tsx::le::Get32(format + 4) < kAdpcmFields || blockAlign == 0) break;
+        decoded = (std::uint64_t{length} / blockAlign + 1) * samplesPerBlock * channels * 2;
+      }
+      whole = channels > 0 && decoded <= kMostGrowth * length + kChunkHeader * kAdpcmFields;
+      break;
+    }
+    offset += kChunkHeader + length;
+  }
+  SDL_RWseek(reader, 0, RW_SEEK_SET);
+  return whole;
+}
+
+// The mixer's VOC reader allocates each block's samples by its length field less the
+// block's own fields, which wraps to 4 GB on a block too short to hold them; a silence
+// block of four bytes asks for up to 64 kB; it learns the sample size from the first data
+// block and divides by it; it reads a marker block as longer than its length says; and after
+// a terminator it reads on unless a second one follows, writing the samples of any further
+// block past the end of its buffer. True when the data do not start as a voice file, or
+// when every block lies inside the data and holds its own fields (silence and extended
+// blocks exactly theirs), there is no marker, there is a data block and no samples come
+// before it, the end of the data or a second terminator follows the first, and all blocks
+// together decode to no more than sixteen times the data and a megabyte. The reader is left
+// at the start.
+bool IsSafeForVocReader(SDL_RWops* reader) {
+  constexpr Uint32 kFileHeader = 26, kFirstBlockField = 20, kBlockHeader = 4;
+  constexpr Uint8 kEnd = 0, kData = 1, kContinuation = 2, kSilence = 3, kMarker = 4, kExtended = 8, kData16 = 9;
+  constexpr Uint32 kDataFields = 2, kSilenceFields = 3, kExtendedFields = 4, kData16Fields = 12;
+  constexpr std::uint64_t kMostGrowth = 16, kMostExtra = 1 << 20;
+  static const char kMark[] = "Creative Voice File\x1A";
+  const int end = SDL_RWseek(reader, 0, RW_SEEK_END);
+  Uint8 head[kFileHeader];
+  const std::size_t got = end >= 0 ? PeekAt(reader, 0, head, sizeof head) : 0;
+  SDL_RWseek(reader, 0, RW_SEEK_SET);
+  if (got < kFileHeader || std::memcmp(head, kMark, sizeof kMark - 1) != 0) return true;
+  const Uint32 size = static_cast<Uint32>(end);
+  std::uint64_t decoded = 0;
+  bool whole = true, sawData = false;
+  for (Uint32 offset = tsx::le::Get16(head + kFirstBlockField); whole && offset < size;) {
+    Uint8 block[kBlockHeader + kSilenceFields];
+    PeekAt(reader, offset, block, sizeof block);
+    if (block[0] == kEnd) {  // one byte; the reader goes on after it unless another follows
+      whole = block[1] == kEnd;
+      break;
+    }
+    const Uint32 length = block[1] | Uint32(block[2]) << 8 | Uint32(block[3]) << 16;
+    Uint32 fields = 0;
+    std::uint64_t samples = 0;
+    switch (block[0]) {
+      case kData: fields = kDataFields; samples = length - std::min(length, fields); break;
+      case kContinuation: samples = length; break;
+      case kSilence: fields = kSilenceFields; samples = tsx::le::Get16(block + kBlockHeader) + 1u; break;
+      case kExtended: fields = kExtendedFields; break;
+      case kData16: fields = kData16Fields; samples = length - std::min(length, fields); break;
+      default: break;
+    }
+    const bool isData = block[0] == kData || block[0] == kData16;
+    const bool fixedFields = block[0] == kSilence || block[0] == kExtended;  // read as exactly that many
+    whole = size - offset >= kBlockHeader && length <= size - offset - kBlockHeader && length >= fields &&
+            !(fixedFields && length != fields) && block[0] != kMarker && (isData || sawData || samples == 0);
+    sawData = sawData || isData;
+    decoded += samples;
+    offset += kBlockHeader + length;
+  }
+  SDL_RWseek(reader, 0, RW_SEEK_SET);
+  return whole && sawData && decoded <= kMostGrowth * size + kMostExtra;
+}
+
+// What decoding a sound to learn its format gave.
+enum class Decoding { kUnknownFormat, kDamaged, kFailed, kDone };
+
 // Decodes a whole sound by its first bytes to learn its channels, sample format and rate;
-// -1 for first bytes of no known format, 0 when the decoder fails, 1 when filled.
-int DecodeSoundFormat(SDL_RWops* reader, Uint32 magic, sAudioType* info) {
+// data the decoder it picks cannot read without harm are refused as damaged first.
+Decoding DecodeSoundFormat(SDL_RWops* reader, Uint32 magic, sAudioType* info) {
+  if (!IsSafeForWaveReader(reader) || !IsSafeForAiffReader(reader) || !IsSafeForVocReader(reader))
+    return Decoding::kDamaged;
   SDL_AudioSpec spec;
   std::memset(&spec, 0, sizeof spec);
   Uint8* samples = nullptr;
   Uint32 length = 0;
   if (magic == kMagicRiff || magic == kMagicWave) {
-    if (!SDL_LoadWAV_RW(reader, 0, &spec, &samples, &length)) return 0;
+    if (!SDL_LoadWAV_RW(reader, 0, &spec, &samples, &length)) return Decoding::kFailed;
     SDL_FreeWAV(samples);
     SetType(info, "WAV");
   } else {
@@ -363,7 +477,6 @@ int DecodeSoundFormat(SDL_RWops* reader, Uint32 magic, sAudioType* info) {
     SDL_AudioSpec* decoded = nullptr;
     if (magic == kMagicForm) {
       type = "AIFF";
-      if (!IsSafeForAiffReader(reader)) return 0;
       decoded = Mix_LoadAIFF_RW(reader, 0, &spec, &samples, &length);
     } else if (magic == kMagicOgg) {
       type = "OGG";
@@ -372,16 +485,72 @@ int DecodeSoundFormat(SDL_RWops* reader, Uint32 magic, sAudioType* info) {
       type = "VOC";
       decoded = Mix_LoadVOC_RW(reader, 0, &spec, &samples, &length);
     } else {
-      return -1;
+      return Decoding::kUnknownFormat;
     }
-    if (!decoded) return 0;
+    if (!decoded) return Decoding::kFailed;
     std::free(samples);
     SetType(info, type);
   }
   info->channels = spec.channels;
   info->format = spec.format;
   info->freq = static_cast<Uint32>(spec.freq);
-  return 1;
+  return Decoding::kDone;
+}
+
+// How many filters the media layer's converter chains to turn sound of one format into
+// another: byte order, sign, sample size, one per halving or doubling of the channels and
+// of the rate, and a last one for the rest of the rate.
+int ConverterFilters(const sAudioType& from, int toRate, Uint16 toFormat, int toChannels) {
+  constexpr Uint16 kByteOrderBit = 0x1000, kSignBit = 0x8000, kSizeBits = 0xFF;
+  constexpr std::uint64_t kRateUnit = 100;
+  int filters = 0;
+  if ((from.format & kByteOrderBit) != (toFormat & kByteOrderBit) && (from.format & kSizeBits) != 8) ++filters;
+  if ((from.format & kSignBit) != (toFormat & kSignBit)) ++filters;
+  if ((from.format & kSizeBits) != (toFormat & kSizeBits)) ++filters;
+  int channels = from.channels;
+  if (channels == 6 && (toChannels == 2 || toChannels == 4)) {
+    ++filters;
+    channels = toChannels;
+  }
+  for (; channels > 0 && channels * 2 <= toChannels; channels *= 2) ++filters;
+  for (; channels % 2 == 0 && channels / 2 >= toChannels && channels > 0; channels /= 2) ++filters;
+  std::uint64_t low = std::min<std::uint64_t>(from.freq, static_cast<std::uint64_t>(toRate));
+  const std::uint64_t high = std::max<std::uint64_t>(from.freq, static_cast<std::uint64_t>(toRate));
+  if (low == 0) return INT_MAX;  // the converter would double a rate of 0 for ever
+  if (low / kRateUnit != high / kRateUnit) {
+    for (; low * 2 / kRateUnit <= high / kRateUnit; low *= 2) ++filters;
+    if (low / kRateUnit != high / kRateUnit) ++filters;
+  }
+  return filters;
+}
+
+// The converter keeps its filters in a fixed table of ten, the last one for the end mark,
+// and runs past it on a sound far from the device's format (a rate or a channel count far
+// off), jumping to garbage: true when the sound converts to the device's format within
+// eight filters, or needs no device.
+bool ConvertsSafely(const sAudioType& format) {
+  constexpr int kMostFilters = 8;
+  int rate = 0, channels = 0;
+  Uint16 deviceFormat = 0;
+  if (!Mix_QuerySpec(&rate, &deviceFormat, &channels)) return true;
+  return format.channels > 0 && ConverterFilters(format, rate, deviceFormat, channels) <= kMostFilters;
+}
+
+// Decodes a sound through the mixer, which takes the reader over and converts it to the
+// device format; null when it cannot. The data are decoded once before, to refuse what the
+// decoders or the converter cannot take without harm.
+Mix_Chunk* LoadChunk(SDL_RWops* reader) {
+  if (!reader) return nullptr;
+  Uint8 head[kMarkLength];
+  PeekAt(reader, 0, head, sizeof head);
+  SDL_RWseek(reader, 0, RW_SEEK_SET);
+  sAudioType format{};
+  if (DecodeSoundFormat(reader, tsx::le::Get32(head), &format) != Decoding::kDone || !ConvertsSafely(format)) {
+    SDL_RWclose(reader);
+    return nullptr;
+  }
+  SDL_RWseek(reader, 0, RW_SEEK_SET);
+  return Mix_LoadWAV_RW(reader, 1);
 }
 
 // vorbisfile's reading callbacks over an SDL reader.
@@ -654,9 +823,12 @@ unsigned char Tessarix_ISoundFX::SoundInfo(const char* package, const char* name
   info->size = source.Size();
   Uint8 head[kMarkLength];
   source.ReadAt(0, head, sizeof head);
-  const int decoded = DecodeSoundFormat(source.Reader(), tsx::le::Get32(head), info);
-  if (decoded < 0) ILogSystem.Msg(2, kSoundInfoUnknown, Shown(name), Shown(package), AddressForLog(info));
-  return decoded > 0 ? 1 : 0;
+  const Decoding decoded = DecodeSoundFormat(source.Reader(), tsx::le::Get32(head), info);
+  if (decoded == Decoding::kUnknownFormat)
+    ILogSystem.Msg(2, kSoundInfoUnknown, Shown(name), Shown(package), AddressForLog(info));
+  if (decoded == Decoding::kDamaged)
+    ILogSystem.Msg(2, kSoundInfoDamaged, Shown(name), Shown(package), AddressForLog(info));
+  return decoded == Decoding::kDone ? 1 : 0;
 }
 
 // Reports the format of a music block (or, with no package, a music file); 1 when filled.

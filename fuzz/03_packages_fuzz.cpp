@@ -1,16 +1,21 @@
 // 03_packages_fuzz.cpp - libFuzzer target: opening and reading DPF packages.
 //
-// The first input byte picks what the rest becomes:
+// The first input byte picks what the rest becomes (byte % 4):
 //   0  the whole package file, as it comes (tag, header, blocks);
 //   1  the block area of a package whose header carries the right check value, so that
 //      the fuzzer reaches the block scan, the loader and the decompressor;
 //   2  as 1, but the package is marked protected and a password is set;
-//   3  the block area of a version 3 package, which Open converts.
-// Each run opens the package, walks it in both access modes, loads every block it finds by
-// name, checks that Search (served by the block index) answers as a plain walk does, adds,
-// deletes, compacts and closes it again. The package lives in a directory under /dev/shm
-// (memory) made and removed by every run, so the file system costs next to nothing; without
-// /dev/shm it lives in the working directory.
+//   3  the block area of a version 3 package, which Open converts;
+// and what the run does with the opened package (byte / 4 % 3):
+//   0  walks it in both access modes and loads the blocks it finds by name;
+//   1  checks that Search and the block counts (served by the block index) answer exactly as
+//      a plain walk does, before and after adding and deleting a block, and after reopening;
+//   2  adds a block, deletes one, compacts the package, reopens it and loads its blocks.
+// The package lives in a directory of this process
+// under /dev/shm (memory), so the file system costs next to nothing; without /dev/shm the
+// directory is made in the working directory. Every run writes its package under a name of
+// its own, so that no run finds what an earlier one left in the manager (the list of
+// packages whose check value passed is keyed by path and length).
 
 #include <cstddef>
 #include <cstdint>
@@ -20,26 +25,31 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <ucl/ucl.h>
 
-#include "internal/checksum.h"
+#include "fuzz_support.h"
 #include "internal/clock.h"
-#include "internal/dpf.h"
-#include "internal/little_endian.h"
 #include "tessarix.h"
 
 namespace {
 
-constexpr char kPackageName[] = "fuzz_package.dpf";
-constexpr char kBackupName[] = "fuzz_package_v3.dpf";
+constexpr char kPackageStem[] = "fuzz_package_";
+constexpr char kPrimerName[] = "primer.dpf";
 constexpr char kMemoryDirectory[] = "/dev/shm";
 constexpr char kPassword[] = "fuzzing password";
 constexpr int kMaxBlocksLoaded = 64;
+constexpr int kMaxBlocksLoadedLowLevel = 4;
+constexpr std::size_t kMaxBlocksChecked = 16;
+// Blocks that declare more are not loaded: a compressed stream may really unpack to hundreds
+// of megabytes, which is no fault but costs a minute under the sanitizers.
+constexpr Uint32 kMaxLoadedSize = 16u << 20;
 
 enum Shape { kRawFile = 0, kSealed = 1, kSealedProtected = 2, kVersion3 = 3, kShapes = 4 };
+enum Plan { kWalkAndLoad = 0, kCheckIndex = 1, kChangeAndCompact = 2, kPlans = 3 };
 
 // A clock that never sleeps: Compact's pause between blocks would only slow the fuzzer.
 Uint32 FixedTicks(void*) { return 1000; }
@@ -59,43 +69,60 @@ Tessarix_IStuffDPF& Manager() {
   return *manager;
 }
 
-// The directory every run works in, made at its start and removed at its end: one of this
-// process's own in memory when /dev/shm is there, else the working directory ("").
+// The directory every run works in, made once: one of this process's own in memory when
+// /dev/shm is there, else one in the working directory.
 const std::string& WorkDirectory() {
   static const std::string directory = [] {
-    if (access(kMemoryDirectory, W_OK) != 0) return std::string();
-    return std::string(kMemoryDirectory) + "/tsx-fuzz-" + std::to_string(getpid()) + "/";
+    const std::string base = access(kMemoryDirectory, W_OK) == 0 ? std::string(kMemoryDirectory) + "/" : "";
+    std::string made = base + "tsx-fuzz-" + std::to_string(getpid()) + "/";
+    mkdir(made.c_str(), 0700);
+    return made;
   }();
   return directory;
 }
 
-// Makes the work directory for a run.
-void MakeWorkDirectory() {
-  if (!WorkDirectory().empty()) mkdir(WorkDirectory().c_str(), 0700);
+// Removes every file a run left in the work directory (the package, its converted and
+// compacted copies, temporary files), the primer package excepted.
+void EmptyWorkDirectory() {
+  DIR* directory = opendir(WorkDirectory().c_str());
+  if (!directory) return;
+  while (const dirent* file = readdir(directory))
+    if (file->d_name[0] != '.' && std::strcmp(file->d_name, kPrimerName) != 0)
+      unlink((WorkDirectory() + file->d_name).c_str());
+  closedir(directory);
 }
 
-// Removes what a run left in the work directory, and the directory itself.
-void RemoveWorkDirectory() {
-  const std::string& directory = WorkDirectory();
-  for (const char* name : {kPackageName, kBackupName, "dpf.tmp", "tmp.dpf"}) std::remove((directory + name).c_str());
-  if (!directory.empty()) rmdir(directory.c_str());
+// Adds a small block of that name stored plain (the compressor's work memory would dominate
+// the run); what AddData answers.
+int AddSmallBlock(Tessarix_IStuffDPF& dpf, int handle, const char* name) {
+  DPF_BlockData block{};
+  std::strcpy(block.name, name);
+  std::strcpy(block.type, "BIN");
+  char payload[] = "payload added by the fuzzer";
+  block.data = payload;
+  block.size = sizeof payload;
+  block.storedmethod = TSX_DPF_METHOD_STORED;
+  return dpf.AddData(handle, &block);
 }
 
-// A version 4 package around a block area, its header sealed with the right check value.
-std::string SealedPackage(const std::string& area, bool isProtected) {
-  unsigned char record[tsx::dpf::kHeaderRecordSize];
-  tsx::dpf::BuildHeaderRecord(record, "Sun Jan  1 00:00:00 2006");
-  record[tsx::dpf::header::kProtected] = isProtected ? 1 : 0;
-  tsx::le::Put32(record + tsx::dpf::header::kCheckValue,
-                      tsx::checksum::Crc32Update(0, area.data(), area.size()));
-  static const tsx::dpf::Blowfish* const cipher = [] {
-    auto* keyed = new tsx::dpf::Blowfish;  // keyed once: the schedule would cost more than a run
-    tsx::dpf::KeyWithPackageKey(*keyed);
-    return keyed;
+// A handle on a small, sound package that stays open for the whole process. Finding its
+// block sets the manager's shared find cursor to the same state before each of the walks
+// the check compares (a FindNext after a FindFirst that found nothing resumes from the last
+// block found, whatever handle that was).
+int PrimerHandle(Tessarix_IStuffDPF& dpf) {
+  static const int handle = [&dpf] {
+    const std::string path = WorkDirectory() + kPrimerName;
+    const int created = dpf.Create(path.c_str());
+    if (created <= 0 || AddSmallBlock(dpf, created, "primer") == 0) std::abort();
+    return created;
   }();
-  cipher->Encrypt(record, sizeof record);
-  return std::string(tsx::dpf::kCurrentTag, tsx::dpf::kTagSize) +
-         std::string(reinterpret_cast<const char*>(record), sizeof record) + area;
+  return handle;
+}
+
+// Puts the shared find cursor on the primer package's block.
+void ResetFindCursor(Tessarix_IStuffDPF& dpf) {
+  DPF_BlockData found{};
+  dpf.FindFirst(PrimerHandle(dpf), &found);
 }
 
 // A version 3 package around a block area.
@@ -114,19 +141,49 @@ struct Answer {
   DPF_BlockData nextFound{};
 };
 
-// Searches by walking FindFirst/FindNext in normal access mode.
-Answer WalkTo(Tessarix_IStuffDPF& dpf, int handle, const DPF_BlockData& wanted) {
+// One plain normal-mode walk with FindFirst/FindNext from the primed find cursor: every
+// record it found, the result that ended it and what a FindNext after that end gives.
+struct Walk {
+  std::vector<DPF_BlockData> found;
+  int ended = 0;
+  int afterEnd = 0;
+  DPF_BlockData afterEndFound{};
+};
+
+Walk WalkWhole(Tessarix_IStuffDPF& dpf, int handle) {
+  ResetFindCursor(dpf);
+  Walk walk;
+  DPF_BlockData found{};
+  for (walk.ended = dpf.FindFirst(handle, &found); walk.ended == 1; walk.ended = dpf.FindNext(handle, &found))
+    walk.found.push_back(found);
+  walk.afterEnd = dpf.FindNext(handle, &walk.afterEndFound);
+  return walk;
+}
+
+// What a search by walking answers, read off the whole walk: the first record of that name
+// and type and the step after it, or how the walk ended and the step after that.
+Answer WalkTo(const Walk& walk, const DPF_BlockData& wanted) {
   Answer answer;
-  answer.result = dpf.FindFirst(handle, &answer.found);
-  while (answer.result == 1 && !(std::strncmp(answer.found.name, wanted.name, sizeof wanted.name) == 0 &&
-                                 std::strncmp(answer.found.type, wanted.type, sizeof wanted.type) == 0))
-    answer.result = dpf.FindNext(handle, &answer.found);
-  answer.next = dpf.FindNext(handle, &answer.nextFound);
+  for (std::size_t i = 0; i < walk.found.size(); ++i) {
+    const DPF_BlockData& step = walk.found[i];
+    if (std::strncmp(step.name, wanted.name, sizeof wanted.name) != 0 ||
+        std::strncmp(step.type, wanted.type, sizeof wanted.type) != 0)
+      continue;
+    answer.result = 1;
+    answer.found = step;
+    answer.next = i + 1 < walk.found.size() ? 1 : walk.ended;
+    if (answer.next == 1) answer.nextFound = walk.found[i + 1];
+    return answer;
+  }
+  answer.result = walk.ended;
+  answer.next = walk.afterEnd;
+  answer.nextFound = walk.afterEndFound;
   return answer;
 }
 
 // Searches with Search, which the block index serves where it can.
 Answer SearchFor(Tessarix_IStuffDPF& dpf, int handle, const DPF_BlockData& wanted) {
+  ResetFindCursor(dpf);
   Answer answer;
   answer.found = wanted;
   answer.result = dpf.Search(handle, &answer.found);
@@ -150,39 +207,63 @@ bool FitsItsRecord(const DPF_BlockData& found) {
   return std::strlen(found.name) + 1 < sizeof found.name && std::strlen(found.type) + 1 < sizeof found.type;
 }
 
+// What a plain normal-mode walk counts: live blocks and deleted ones; `exact` is false when
+// a record came back cut short, which may make another type read "DELETED".
+struct WalkCount {
+  int live = 0;
+  int deleted = 0;
+  bool exact = true;
+};
+
+WalkCount CountOf(const Walk& walk) {
+  WalkCount count;
+  for (const DPF_BlockData& found : walk.found) {
+    count.exact = count.exact && FitsItsRecord(found);
+    ++(std::strncmp(found.type, TSX_DPF_DELETED_TYPE, sizeof found.type) == 0 ? count.deleted : count.live);
+  }
+  return count;
+}
+
 // Every block a low-level walk finds, and a name that is not there, must be answered by
-// Search exactly as by the plain walk; a difference stops the fuzzer. The check runs when
-// TSX_FUZZ_CHECK_INDEX is set: it still finds packages where the two differ.
-void CheckSearchesAgainstTheWalk(Tessarix_IStuffDPF& dpf, int handle) {
-  static const bool wanted = std::getenv("TSX_FUZZ_CHECK_INDEX") != nullptr;
-  if (!wanted) return;
+// Search exactly as by the plain walk, and the block counts must be the walk's; a
+// difference stops the fuzzer.
+void CheckIndexAgainstTheWalk(Tessarix_IStuffDPF& dpf, int handle) {
   std::vector<DPF_BlockData> blocks(1);
   std::strcpy(blocks[0].name, "not in the package");
   std::strcpy(blocks[0].type, "BIN");
   dpf.SetAccessMode(1);
   DPF_BlockData found{};
-  for (int result = dpf.FindFirst(handle, &found); result == 1 && blocks.size() <= static_cast<std::size_t>(kMaxBlocksLoaded);
+  for (int result = dpf.FindFirst(handle, &found); result == 1 && blocks.size() <= kMaxBlocksChecked;
        result = dpf.FindNext(handle, &found))
     if (FitsItsRecord(found)) blocks.push_back(found);
   dpf.SetAccessMode(0);
+  const Walk walk = WalkWhole(dpf, handle);
   for (const DPF_BlockData& block : blocks) {
-    const Answer walked = WalkTo(dpf, handle, block);
+    const Answer walked = WalkTo(walk, block);
     for (int round = 0; round < 2; ++round)  // the first search may build the index, the second uses it
       if (!SameAnswer(walked, SearchFor(dpf, handle, block))) __builtin_trap();
   }
+  const WalkCount walked = CountOf(walk);
+  const int all = dpf.GetNumBlock(handle), deleted = dpf.GetNumDelBlock(handle);
+  if (all != walked.live + walked.deleted || (walked.exact && deleted != walked.deleted)) __builtin_trap();
 }
 
-// Walks the package in one access mode and loads what it finds by name.
+// Walks the package in one access mode and loads what it finds by name (in low-level mode
+// only the first few: each load there scans from the first block).
 void WalkAndLoad(Tessarix_IStuffDPF& dpf, int handle, char mode) {
   dpf.SetAccessMode(mode);
-  dpf.GetNumBlock(handle);
-  dpf.GetNumDelBlock(handle);
-  dpf.GetFragment(handle);
+  if (mode == 0) {  // the same walks as below in low-level mode
+    dpf.GetNumBlock(handle);
+    dpf.GetNumDelBlock(handle);
+    dpf.GetFragment(handle);
+  }
   DPF_BlockData found{};
+  const int most = mode == 0 ? kMaxBlocksLoaded : kMaxBlocksLoadedLowLevel;
   int loaded = 0;
-  for (int result = dpf.FindFirst(handle, &found); result == 1 && loaded < kMaxBlocksLoaded;
+  for (int result = dpf.FindFirst(handle, &found); result == 1 && loaded < most;
        result = dpf.FindNext(handle, &found), ++loaded) {
     const DPF_BlockData described = found;
+    if (described.size > kMaxLoadedSize) continue;
     DPF_BlockData block{};
     if (dpf.LoadBlock(handle, described.type, described.name, &block) > 0 && block.size > 0) {
       volatile char last = block.data[block.size - 1];  // the buffer holds `size` bytes
@@ -193,46 +274,70 @@ void WalkAndLoad(Tessarix_IStuffDPF& dpf, int handle, char mode) {
   dpf.SetAccessMode(0);
 }
 
+// Deletes the first block a walk finds.
+void DeleteFirstBlock(Tessarix_IStuffDPF& dpf, int handle) {
+  DPF_BlockData first{};
+  if (dpf.FindFirst(handle, &first) == 1) dpf.Delete(handle, &first);
+}
+
+// Changes the package through the handle and checks the index after every step, and again
+// on a fresh open, which may take up the closed handle's index.
+int ChangeAndCheck(Tessarix_IStuffDPF& dpf, int handle, const char* path) {
+  CheckIndexAgainstTheWalk(dpf, handle);
+  AddSmallBlock(dpf, handle, "fuzz");
+  CheckIndexAgainstTheWalk(dpf, handle);
+  DeleteFirstBlock(dpf, handle);
+  CheckIndexAgainstTheWalk(dpf, handle);
+  dpf.Close(handle);
+  const int reopened = dpf.Open(path);
+  if (reopened > 0) CheckIndexAgainstTheWalk(dpf, reopened);
+  return reopened;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   Tessarix_IStuffDPF& dpf = Manager();
   const auto shape = static_cast<Shape>(data[0] % kShapes);
+  const auto plan = static_cast<Plan>(data[0] / kShapes % kPlans);
   const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
   std::string file;
   switch (shape) {
     case kRawFile: file = body; break;
-    case kSealed: file = SealedPackage(body, false); break;
-    case kSealedProtected: file = SealedPackage(body, true); break;
+    case kSealed: file = tsx::fuzz::SealedPackage(body, false); break;
+    case kSealedProtected: file = tsx::fuzz::SealedPackage(body, true); break;
     case kVersion3: file = Version3Package(body); break;
     case kShapes: break;
   }
-  MakeWorkDirectory();
-  const std::string path = WorkDirectory() + kPackageName;
+  static unsigned runNumber = 0;
+  const std::string path = WorkDirectory() + kPackageStem + std::to_string(++runNumber) + ".dpf";
+  PrimerHandle(dpf);
   if (FILE* out = std::fopen(path.c_str(), "wb")) {
     std::fwrite(file.data(), 1, file.size(), out);
     std::fclose(out);
   }
 
-  const int handle = dpf.Open(path.c_str());
+  int handle = dpf.Open(path.c_str());
   if (handle > 0) {
-    WalkAndLoad(dpf, handle, 0);
-    WalkAndLoad(dpf, handle, 1);
-    CheckSearchesAgainstTheWalk(dpf, handle);
-    DPF_BlockData block{};
-    std::strcpy(block.name, "fuzz");
-    std::strcpy(block.type, "BIN");
-    char payload[] = "payload added by the fuzzer";
-    block.data = payload;
-    block.size = sizeof payload;
-    block.storedmethod = TSX_DPF_METHOD_STORED;  // the compressor's work memory would dominate every run
-    dpf.AddData(handle, &block);
-    DPF_BlockData first{};
-    if (dpf.FindFirst(handle, &first) == 1) dpf.Delete(handle, &first);
-    dpf.Close(handle);
-    dpf.Compact(path.c_str());
+    switch (plan) {
+      case kWalkAndLoad:
+        WalkAndLoad(dpf, handle, 0);
+        WalkAndLoad(dpf, handle, 1);
+        break;
+      case kCheckIndex: handle = ChangeAndCheck(dpf, handle, path.c_str()); break;
+      case kChangeAndCompact:
+        AddSmallBlock(dpf, handle, "fuzz");
+        DeleteFirstBlock(dpf, handle);
+        dpf.Close(handle);
+        dpf.Compact(path.c_str());
+        handle = dpf.Open(path.c_str());
+        if (handle > 0) WalkAndLoad(dpf, handle, 0);
+        break;
+      case kPlans: break;
+    }
+    if (handle > 0) dpf.Close(handle);
   }
-  RemoveWorkDirectory();
+  EmptyWorkDirectory();
   return 0;
 }

@@ -1,7 +1,6 @@
 // 08_sound_fuzz.cpp - libFuzzer target: "SND" and "MUS" blocks recognised by SoundInfo and
-// MusicInfo under the dummy audio driver. The first input byte picks the block type; the
-// rest is the block's data. Setting TSX_FUZZ_SOUND_LOADS also loads (and frees) each block
-// through the mixer's decoders.
+// MusicInfo and loaded (and freed) through the mixer's decoders, under the dummy audio
+// driver. The first input byte picks the block type; the rest is the block's data.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,12 +22,6 @@ void OpenAudioOnce() {
   (void)opened;
 }
 
-// Whether the run also loads every block through the mixer.
-bool LoadsToo() {
-  static const bool loads = std::getenv("TSX_FUZZ_SOUND_LOADS") != nullptr;
-  return loads;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -39,12 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sAudioType info;
   if (music) {
     ISoundFX->MusicInfo(tsx::fuzz::kPackage, tsx::fuzz::kBlockName, &info);
-    if (!LoadsToo()) return 0;
     const int piece = ISoundFX->MusicLoad(tsx::fuzz::kPackage, tsx::fuzz::kBlockName);
     if (piece >= 0) ISoundFX->MusicFree(piece);
   } else {
     ISoundFX->SoundInfo(tsx::fuzz::kPackage, tsx::fuzz::kBlockName, &info);
-    if (!LoadsToo()) return 0;
     const int sound = ISoundFX->SoundLoad(tsx::fuzz::kPackage, tsx::fuzz::kBlockName);
     if (sound >= 0) ISoundFX->SoundFree(sound);
   }

@@ -247,6 +247,75 @@ TEST_F(SoundTest, DamagedAiffBlocksAreRefusedWithoutKeepingTheMixerBusy) {
   EXPECT_EQ(ISoundFX->SoundLoad(kPackage, "whole"), 0);
 }
 
+// Little-endian bytes of a number, for hand-made chunk and block fields.
+std::string Le(Uint32 value, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return out;
+}
+
+TEST_F(SoundTest, DamagedWaveAndVoiceBlocksAreRefusedBeforeTheDecoders) {
+  const std::string wav = WavTone(kRate, 1, 2205);
+  constexpr std::size_t kDataChunk = 36;
+  std::string adpcm = wav.substr(0, 12) + "fmt " + Le(20, 4) + Le(0x11, 2) + Le(1, 2) + Le(kRate, 4) +
+                      Le(kRate, 4) + Le(1, 2) + Le(4, 2) + Le(2, 2) + Le(0xFFFF, 2) + "data" + Le(256, 4) +
+                      std::string(256, '\x11');
+  adpcm.replace(4, 4, Le(static_cast<Uint32>(adpcm.size() - 8), 4));
+  const std::string voc = VocTone(kRate / 2, 400);  // ends in its terminator
+  std::string silences;
+  for (int i = 0; i < 20; ++i) silences += "\x03" + Le(3, 3) + Le(0xFFFF, 2) + "\x83";
+  const std::vector<std::pair<const char*, std::string>> damaged = {
+      {"wave-chunk-past-end", wav.substr(0, kDataChunk) + "junk" + Le(0x7FFFFFF0u, 4) + wav.substr(kDataChunk)},
+      {"adpcm-65535-per-block", adpcm},
+      {"voice-block-too-short", voc.substr(0, 27) + Le(1, 3) + voc.substr(30)},
+      {"voice-after-terminator", voc + voc.substr(26)},
+      {"voice-silence-from-nothing", voc.substr(0, voc.size() - 1) + silences + '\0'},
+      {"voice-silence-first", voc.substr(0, 26) + silences.substr(0, 7) + voc.substr(26)},
+      {"voice-marker", voc.substr(0, 26) + "\x04" + Le(2, 3) + Le(1, 2) + voc.substr(26)},
+      {"voice-without-data", voc.substr(0, 26) + "\x08" + Le(4, 3) + Le(0xA000, 2) + Le(0, 2) + '\0'},
+  };
+  for (const auto& [name, bytes] : damaged) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(AddRawBlock(kPackage, name, "SND", bytes));
+    sAudioType info{};
+    EXPECT_EQ(ISoundFX->SoundInfo(kPackage, name, &info), 0);
+    char expected[200];
+    std::snprintf(expected, sizeof expected, "->SoundInfo('%s','sonidos.dpf',0x%x] Error: the sound data are damaged.\n",
+                  name, static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(&info)));
+    EXPECT_TRUE(LogContains(kBullet + expected));
+    EXPECT_EQ(ISoundFX->SoundLoad(kPackage, name), -1);
+    EXPECT_TRUE(LogContains(kBullet + "->SoundLoad('" + name + "','sonidos.dpf')] Error: sound format unknown.\n"));
+  }
+  ASSERT_TRUE(AddRawBlock(kPackage, "voice", "SND", voc));
+  EXPECT_EQ(ISoundFX->SoundLoad(kPackage, "voice"), 0);
+}
+
+TEST_F(SoundTest, SoundsFarFromTheDeviceFormatAreRefusedNotConverted) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"rate-of-2-hz", WavTone(2, 1, 64), false},
+      {"rate-of-0-hz", WavTone(kRate, 1, 64).replace(24, 4, Le(0, 4)), false},
+      {"rate-of-50-mhz", WavTone(50000000, 1, 64), false},
+      {"256-channels-at-47-khz", WavTone(47105, 256, 8), false},
+      {"64-channels", WavTone(kRate, 64, 64), true},
+      {"rate-of-8-khz", WavTone(8000, 1, 800), true},
+      {"rate-of-48-khz-stereo", WavTone(48000, 2, 800), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(AddRawBlock(kPackage, c.name, "SND", c.bytes));
+    sAudioType info{};
+    EXPECT_EQ(ISoundFX->SoundInfo(kPackage, c.name, &info), 1);  // the data themselves are sound
+    const int sound = ISoundFX->SoundLoad(kPackage, c.name);
+    EXPECT_EQ(sound >= 0, c.loads);
+    if (sound >= 0) ISoundFX->SoundFree(sound);
+  }
+}
+
 TEST_F(SoundTest, CutMusicBlocksNeverLoadMoreThanTheirBytes) {
   const std::string ogg = OggTone();
   const std::string module = TinyModule("cut", 428);

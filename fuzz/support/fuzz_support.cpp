@@ -10,7 +10,10 @@
 #include <cstring>
 #include <string>
 
+#include "internal/checksum.h"
 #include "internal/clock.h"
+#include "internal/dpf.h"
+#include "internal/little_endian.h"
 #include "tessarix.h"
 
 namespace tsx::fuzz {
@@ -34,16 +37,12 @@ void EnterMemoryDirectory() {
   }
 }
 
-// Adds the input, stored plain, as a block of that type and name to an open package.
-void AddInputBlock(int handle, const char* type, const char* name, const std::uint8_t* data, std::size_t size) {
-  DPF_BlockData block;
-  std::memset(&block, 0, sizeof block);
-  std::strncpy(block.name, name, sizeof block.name - 1);
-  std::strncpy(block.type, type, sizeof block.type - 1);
-  block.storedmethod = TSX_DPF_METHOD_STORED;
-  block.size = static_cast<Uint32>(size);
-  block.data = const_cast<char*>(reinterpret_cast<const char*>(data));
-  IStuffDPF->AddData(handle, &block);
+// Writes bytes to a file, created or truncated; false when not all were written.
+bool WriteWholeFile(const char* path, const std::string& bytes) {
+  std::FILE* file = std::fopen(path, "wb");
+  if (!file) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
 }
 
 }  // namespace
@@ -74,27 +73,49 @@ void StartWithScreenOnce() {
   (void)started;
 }
 
-// Creates the package anew with the input as its only block, stored plain.
-bool WriteSingleBlockPackage(const char* type, const std::uint8_t* data, std::size_t size) {
-  const int handle = IStuffDPF->Create(kPackage);
-  if (handle <= 0) return false;
-  AddInputBlock(handle, type, kBlockName, data, size);
-  IStuffDPF->Close(handle);
-  return true;
+// A sealed version 4 package around a block area.
+std::string SealedPackage(const std::string& area, bool isProtected) {
+  unsigned char record[tsx::dpf::kHeaderRecordSize];
+  tsx::dpf::BuildHeaderRecord(record, "Sun Jan  1 00:00:00 2006");
+  record[tsx::dpf::header::kProtected] = isProtected ? 1 : 0;
+  tsx::le::Put32(record + tsx::dpf::header::kCheckValue, tsx::checksum::Crc32Update(0, area.data(), area.size()));
+  static const tsx::dpf::Blowfish* const cipher = [] {
+    auto* keyed = new tsx::dpf::Blowfish;  // keyed once: the schedule would cost more than a run
+    tsx::dpf::KeyWithPackageKey(*keyed);
+    return keyed;
+  }();
+  cipher->Encrypt(record, sizeof record);
+  return std::string(tsx::dpf::kCurrentTag, tsx::dpf::kTagSize) +
+         std::string(reinterpret_cast<const char*>(record), sizeof record) + area;
 }
 
-// Writes the template package, then adds the input as one more block.
+// Signature, plain header and data padded to whole cipher groups.
+std::string PlainBlockRecord(const char* type, const char* name, const std::uint8_t* data, std::size_t size) {
+  namespace block = tsx::dpf::block;
+  unsigned char header[tsx::dpf::kBlockHeaderSize] = {};
+  std::strncpy(reinterpret_cast<char*>(header + block::kName), name, block::kNameSize - 1);
+  std::strncpy(reinterpret_cast<char*>(header + block::kType), type, block::kTypeSize - 1);
+  header[block::kMethod] = TSX_DPF_METHOD_STORED;
+  tsx::le::Put32(header + block::kSize, static_cast<std::uint32_t>(size));
+  tsx::le::Put32(header + block::kPackedSize, static_cast<std::uint32_t>(size));
+  std::string record(reinterpret_cast<const char*>(tsx::dpf::kBlockSignature), tsx::dpf::kSignatureSize);
+  record.append(reinterpret_cast<const char*>(header), sizeof header);
+  record.append(reinterpret_cast<const char*>(data), size);
+  record.resize(tsx::dpf::kBlockPrefixSize + static_cast<std::size_t>(tsx::dpf::PaddedSize(size)), '\0');
+  return record;
+}
+
+// Writes the package with the input as its only block, stored plain.
+bool WriteSingleBlockPackage(const char* type, const std::uint8_t* data, std::size_t size) {
+  return WriteWholeFile(kPackage, SealedPackage(PlainBlockRecord(type, kBlockName, data, size), false));
+}
+
+// Writes the template package's blocks and the input as one more, resealed in one go.
 bool WritePackageWithBlock(const std::string& templateBytes, const char* type, const char* name,
                            const std::uint8_t* data, std::size_t size) {
-  std::FILE* file = std::fopen(kPackage, "wb");
-  if (!file) return false;
-  const bool written = std::fwrite(templateBytes.data(), 1, templateBytes.size(), file) == templateBytes.size();
-  std::fclose(file);
-  const int handle = written ? IStuffDPF->Open(kPackage) : 0;
-  if (handle <= 0) return false;
-  AddInputBlock(handle, type, name, data, size);
-  IStuffDPF->Close(handle);
-  return true;
+  if (templateBytes.size() < tsx::dpf::kBlockAreaStart) return false;
+  const std::string area = templateBytes.substr(tsx::dpf::kBlockAreaStart) + PlainBlockRecord(type, name, data, size);
+  return WriteWholeFile(kPackage, SealedPackage(area, false));
 }
 
 // The canvas drawing targets draw onto.

@@ -24,12 +24,19 @@ void StartOnce();
 // draw onto the screen.
 void StartWithScreenOnce();
 
+// A version 4 package around a block area, its header sealed with the right check value and
+// marked protected when asked.
+std::string SealedPackage(const std::string& area, bool isProtected);
+
+// The record of a block stored plain, of that type and name, holding the bytes unchanged.
+std::string PlainBlockRecord(const char* type, const char* name, const std::uint8_t* data, std::size_t size);
+
 // Writes a package whose one block, of that type, holds the bytes unchanged; false when the
-// package could not be written.
+// package could not be written. The file is written in one go, without the package manager.
 bool WriteSingleBlockPackage(const char* type, const std::uint8_t* data, std::size_t size);
 
-// Writes the package from a template's bytes, then adds one block of that type and name
-// holding the input unchanged; false when the package could not be written.
+// Writes the package from an unprotected template's bytes with one more block of that type
+// and name holding the input unchanged; false when the package could not be written.
 bool WritePackageWithBlock(const std::string& templateBytes, const char* type, const char* name,
                            const std::uint8_t* data, std::size_t size);
 
