@@ -48,6 +48,7 @@ constexpr int kFullPercentage = 100;
 // What a compressed block's first decoding may produce per stored byte, plus a margin.
 constexpr std::uint64_t kPlausibleRatio = 16;
 constexpr std::uint64_t kPlausibleExtra = 64 * 1024;
+constexpr std::uint64_t kCapacityGrowth = 4;  // each further try's buffer over the last one
 
 constexpr char kCompactTemporaryName[] = "dpf.tmp";
 
@@ -451,7 +452,8 @@ BlockCounts CountBlocks(scInternalStuffDPF& dpf, HandleEntry& entry, int handle)
 
 // The decompressed data of a block in a malloc'd buffer of `size` bytes, or null. A first try
 // uses a buffer as large as the stored bytes could plausibly give; only a stream that really
-// runs past it earns the whole `size`, so a damaged size field costs no giant allocation.
+// runs past it earns a larger one, four times as large each time up to `size`, so a damaged
+// size field costs no giant allocation and the decoding no more than a third over.
 char* DecompressBlock(std::vector<unsigned char>& stored, Uint32 packedSize, Uint32 size) {
   if (size > kMaxUnpackedSize) return nullptr;
   const std::uint64_t plausible = std::uint64_t{packedSize} * kPlausibleRatio + kPlausibleExtra;
@@ -463,7 +465,7 @@ char* DecompressBlock(std::vector<unsigned char>& stored, Uint32 packedSize, Uin
     if (result == DecodeResult::kDecoded) return reinterpret_cast<char*>(out);
     std::free(out);
     if (result != DecodeResult::kOutputTooSmall || capacity == size) return nullptr;
-    capacity = size;
+    capacity = static_cast<Uint32>(std::min<std::uint64_t>(size, std::uint64_t{capacity} * kCapacityGrowth));
   }
 }
 
