@@ -43,6 +43,9 @@ for target in "${targets[@]}"; do
   scratch=$(mktemp -d "$( [ -w /dev/shm ] && echo /dev/shm || echo /tmp )/tsx-fuzz-run-XXXXXX")
   # A single allocation above 512 MB is a finding: the library checks sizes before it asks.
   options=(-print_final_stats=1 -seed=1 -rss_limit_mb=2048 -malloc_limit_mb=512)
+  # The input behind a crash outlives the scratch directory.
+  mkdir -p "$root/build-fuzz/crashes"
+  options+=(-artifact_prefix="$root/build-fuzz/crashes/$name-")
   [ -f "$root/fuzz/$name.dict" ] && options+=(-dict="$root/fuzz/$name.dict")
   if [ "$seconds" -gt 0 ]; then
     found="$root/build-fuzz/corpus/$name"
