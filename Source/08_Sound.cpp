@@ -404,14 +404,15 @@ bool IsSafeForWaveReader(SDL_RWops* reader) {
 // The mixer's VOC reader allocates each block's samples by its length field less the
 // block's own fields, which wraps to 4 GB on a block too short to hold them; a silence
 // block of four bytes asks for up to 64 kB; it learns the sample size from the first data
-// block and divides by it; it reads a marker block as longer than its length says; and after
-// a terminator it reads on unless a second one follows, writing the samples of any further
-// block past the end of its buffer. True when the data do not start as a voice file, or
-// when every block lies inside the data and holds its own fields (silence and extended
-// blocks exactly theirs), there is no marker, there is a data block and no samples come
-// before it, the end of the data or a second terminator follows the first, and all blocks
-// together decode to no more than sixteen times the data and a megabyte. The reader is left
-// at the start.
+// block and divides by it; it reads a marker block as longer than its length says; after a
+// terminator it reads on unless a second one follows, writing the samples of any further
+// block past the end of its buffer; and a sample block with no samples makes it read the
+// next block's samples into space it never allocated. True when the data do not start as a
+// voice file, or when every block lies inside the data and holds its own fields (silence
+// and extended blocks exactly theirs), no sample block is empty, there is no marker, there
+// is a data block and no samples come before it, the end of the data or a second
+// terminator follows the first, and all blocks together decode to no more than sixteen
+// times the data and a megabyte. The reader is left at the start.
 bool IsSafeForVocReader(SDL_RWops* reader) {
   constexpr Uint32 kFileHeader = 26, kFirstBlockField = 20, kBlockHeader = 4;
   constexpr Uint8 kEnd = 0, kData = 1, kContinuation = 2, kSilence = 3, kMarker = 4, kExtended = 8, kData16 = 9;
@@ -446,8 +447,10 @@ bool IsSafeForVocReader(SDL_RWops* reader) {
     }
     const bool isData = block[0] == kData || block[0] == kData16;
     const bool fixedFields = block[0] == kSilence || block[0] == kExtended;  // read as exactly that many
+    const bool emptySamples = (isData || block[0] == kContinuation) && samples == 0;
     whole = size - offset >= kBlockHeader && length <= size - offset - kBlockHeader && length >= fields &&
-            !(fixedFields && length != fields) && block[0] != kMarker && (isData || sawData || samples == 0);
+            !(fixedFields && length != fields) && block[0] != kMarker && (isData || sawData || samples == 0) &&
+            !emptySamples;
     sawData = sawData || isData;
     decoded += samples;
     offset += kBlockHeader + length;

@@ -273,6 +273,9 @@ TEST_F(SoundTest, DamagedWaveAndVoiceBlocksAreRefusedBeforeTheDecoders) {
       {"voice-silence-first", voc.substr(0, 26) + silences.substr(0, 7) + voc.substr(26)},
       {"voice-marker", voc.substr(0, 26) + "\x04" + Le(2, 3) + Le(1, 2) + voc.substr(26)},
       {"voice-without-data", voc.substr(0, 26) + "\x08" + Le(4, 3) + Le(0xA000, 2) + Le(0, 2) + '\0'},
+      {"voice-empty-continuation", voc.substr(0, voc.size() - 1) + "\x02" + Le(0, 3) + "\x02" + Le(1, 3) + "\x80" + '\0'},
+      {"voice-empty-data", voc.substr(0, voc.size() - 1) + "\x01" + Le(2, 3) + "\x83" + '\0' + "\x02" + Le(1, 3) + "\x80" +
+                               '\0'},
   };
   for (const auto& [name, bytes] : damaged) {
     SCOPED_TRACE(name);
