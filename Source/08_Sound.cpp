@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include <vorbis/vorbisfile.h>
 
@@ -462,42 +464,57 @@ bool IsSafeForVocReader(SDL_RWops* reader) {
 // What decoding a sound to learn its format gave.
 enum class Decoding { kUnknownFormat, kDamaged, kFailed, kDone };
 
-// Decodes a whole sound by its first bytes to learn its channels, sample format and rate;
-// data the decoder it picks cannot read without harm are refused as damaged first.
-Decoding DecodeSoundFormat(SDL_RWops* reader, Uint32 magic, sAudioType* info) {
-  if (!IsSafeForWaveReader(reader) || !IsSafeForAiffReader(reader) || !IsSafeForVocReader(reader))
-    return Decoding::kDamaged;
+// Samples a decoder handed out (released with free()).
+struct SamplesFree {
+  void operator()(Uint8* samples) const { std::free(samples); }
+};
+using Samples = std::unique_ptr<Uint8, SamplesFree>;
+
+// A whole decoded sound: what decoding gave, the format it found and its samples.
+struct DecodedSound {
+  Decoding result = Decoding::kFailed;
+  sAudioType format{};
+  Samples samples;
+  Uint32 length = 0;
+};
+
+// Decodes a whole sound by its first bytes, by the decoder the mixer itself would pick;
+// data that decoder cannot read without harm are refused as damaged first.
+DecodedSound DecodeSound(SDL_RWops* reader, Uint32 magic) {
+  DecodedSound sound;
+  if (!IsSafeForWaveReader(reader) || !IsSafeForAiffReader(reader) || !IsSafeForVocReader(reader)) {
+    sound.result = Decoding::kDamaged;
+    return sound;
+  }
   SDL_AudioSpec spec;
   std::memset(&spec, 0, sizeof spec);
   Uint8* samples = nullptr;
-  Uint32 length = 0;
+  const char* type = nullptr;
+  SDL_AudioSpec* decoded = nullptr;
   if (magic == kMagicRiff || magic == kMagicWave) {
-    if (!SDL_LoadWAV_RW(reader, 0, &spec, &samples, &length)) return Decoding::kFailed;
-    SDL_FreeWAV(samples);
-    SetType(info, "WAV");
+    type = "WAV";
+    decoded = SDL_LoadWAV_RW(reader, 0, &spec, &samples, &sound.length);
+  } else if (magic == kMagicForm) {
+    type = "AIFF";
+    decoded = Mix_LoadAIFF_RW(reader, 0, &spec, &samples, &sound.length);
+  } else if (magic == kMagicOgg) {
+    type = "OGG";
+    decoded = Mix_LoadOGG_RW(reader, 0, &spec, &samples, &sound.length);
+  } else if (magic == kMagicCreative) {
+    type = "VOC";
+    decoded = Mix_LoadVOC_RW(reader, 0, &spec, &samples, &sound.length);
   } else {
-    const char* type = nullptr;
-    SDL_AudioSpec* decoded = nullptr;
-    if (magic == kMagicForm) {
-      type = "AIFF";
-      decoded = Mix_LoadAIFF_RW(reader, 0, &spec, &samples, &length);
-    } else if (magic == kMagicOgg) {
-      type = "OGG";
-      decoded = Mix_LoadOGG_RW(reader, 0, &spec, &samples, &length);
-    } else if (magic == kMagicCreative) {
-      type = "VOC";
-      decoded = Mix_LoadVOC_RW(reader, 0, &spec, &samples, &length);
-    } else {
-      return Decoding::kUnknownFormat;
-    }
-    if (!decoded) return Decoding::kFailed;
-    std::free(samples);
-    SetType(info, type);
+    sound.result = Decoding::kUnknownFormat;
+    return sound;
   }
-  info->channels = spec.channels;
-  info->format = spec.format;
-  info->freq = static_cast<Uint32>(spec.freq);
-  return Decoding::kDone;
+  sound.samples.reset(samples);
+  if (!decoded) return sound;
+  SetType(&sound.format, type);
+  sound.format.channels = spec.channels;
+  sound.format.format = spec.format;
+  sound.format.freq = static_cast<Uint32>(spec.freq);
+  sound.result = Decoding::kDone;
+  return sound;
 }
 
 // How many filters the media layer's converter chains to turn sound of one format into
@@ -539,21 +556,45 @@ bool ConvertsSafely(const sAudioType& format) {
   return format.channels > 0 && ConverterFilters(format, rate, deviceFormat, channels) <= kMostFilters;
 }
 
-// Decodes a sound through the mixer, which takes the reader over and converts it to the
-// device format; null when it cannot. The data are decoded once before, to refuse what the
-// decoders or the converter cannot take without harm.
+// A mixer chunk of decoded samples converted to the device's format, as the mixer's own
+// loader builds one (so Mix_FreeChunk releases it); null when the conversion fails.
+Mix_Chunk* ChunkOf(DecodedSound sound) {
+  int rate = 0, channels = 0;
+  Uint16 deviceFormat = 0;
+  SDL_AudioCVT converter;
+  if (!Mix_QuerySpec(&rate, &deviceFormat, &channels) ||
+      SDL_BuildAudioCVT(&converter, sound.format.format, sound.format.channels, static_cast<int>(sound.format.freq),
+                        deviceFormat, static_cast<Uint8>(channels), rate) < 0)
+    return nullptr;
+  const std::uint64_t room = std::uint64_t{sound.length} * static_cast<std::uint64_t>(std::max(converter.len_mult, 1));
+  if (room > static_cast<std::uint64_t>(INT_MAX)) return nullptr;
+  auto* grown = static_cast<Uint8*>(std::realloc(sound.samples.get(), std::max<std::size_t>(room, 1)));
+  if (!grown) return nullptr;
+  sound.samples.release();
+  sound.samples.reset(grown);
+  converter.buf = grown;
+  converter.len = static_cast<int>(sound.length);
+  if (SDL_ConvertAudio(&converter) < 0) return nullptr;
+  auto* chunk = static_cast<Mix_Chunk*>(std::malloc(sizeof(Mix_Chunk)));
+  if (!chunk) return nullptr;
+  chunk->allocated = 1;
+  chunk->abuf = sound.samples.release();
+  chunk->alen = static_cast<Uint32>(converter.len_cvt);
+  chunk->volume = MIX_MAX_VOLUME;
+  return chunk;
+}
+
+// Decodes a sound and converts it to the device format, closing the reader; null when it
+// cannot. What the decoders or the converter cannot take without harm is refused first.
 Mix_Chunk* LoadChunk(SDL_RWops* reader) {
   if (!reader) return nullptr;
   Uint8 head[kMarkLength];
   PeekAt(reader, 0, head, sizeof head);
   SDL_RWseek(reader, 0, RW_SEEK_SET);
-  sAudioType format{};
-  if (DecodeSoundFormat(reader, tsx::le::Get32(head), &format) != Decoding::kDone || !ConvertsSafely(format)) {
-    SDL_RWclose(reader);
-    return nullptr;
-  }
-  SDL_RWseek(reader, 0, RW_SEEK_SET);
-  return Mix_LoadWAV_RW(reader, 1);
+  DecodedSound sound = DecodeSound(reader, tsx::le::Get32(head));
+  SDL_RWclose(reader);
+  if (sound.result != Decoding::kDone || !ConvertsSafely(sound.format)) return nullptr;
+  return ChunkOf(std::move(sound));
 }
 
 // vorbisfile's reading callbacks over an SDL reader.
@@ -826,7 +867,13 @@ unsigned char Tessarix_ISoundFX::SoundInfo(const char* package, const char* name
   info->size = source.Size();
   Uint8 head[kMarkLength];
   source.ReadAt(0, head, sizeof head);
-  const Decoding decoded = DecodeSoundFormat(source.Reader(), tsx::le::Get32(head), info);
+  DecodedSound sound = DecodeSound(source.Reader(), tsx::le::Get32(head));
+  if (sound.result == Decoding::kDone) {
+    const Uint32 size = info->size;
+    *info = sound.format;
+    info->size = size;
+  }
+  const Decoding decoded = sound.result;
   if (decoded == Decoding::kUnknownFormat)
     ILogSystem.Msg(2, kSoundInfoUnknown, Shown(name), Shown(package), AddressForLog(info));
   if (decoded == Decoding::kDamaged)
