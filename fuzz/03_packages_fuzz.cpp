@@ -11,42 +11,42 @@
 //   1  checks that Search and the block counts (served by the block index) answer exactly as
 //      a plain walk does, before and after adding and deleting a block, and after reopening;
 //   2  adds a block, deletes one, compacts the package, reopens it and loads its blocks.
-// The package lives in a directory of this process
-// under /dev/shm (memory), so the file system costs next to nothing; without /dev/shm the
-// directory is made in the working directory. Every run writes its package under a name of
-// its own, so that no run finds what an earlier one left in the manager (the list of
-// packages whose check value passed is keyed by path and length).
+// The package lives in memory: the target links file services that keep every file in this
+// process (support/memory_files.cpp) in place of the POSIX ones, so that a run makes no
+// system call. Every run writes its package under a name of its own, so that no run finds
+// what an earlier one left in the manager (the list of packages whose check value passed is
+// keyed by path and length).
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
-
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <ucl/ucl.h>
 
 #include "fuzz_support.h"
 #include "internal/clock.h"
+#include "memory_files.h"
+#include "platform/platform.h"
 #include "tessarix.h"
 
 namespace {
 
 constexpr char kPackageStem[] = "fuzz_package_";
 constexpr char kPrimerName[] = "primer.dpf";
-constexpr char kMemoryDirectory[] = "/dev/shm";
 constexpr char kPassword[] = "fuzzing password";
 constexpr int kMaxBlocksLoaded = 64;
 constexpr int kMaxBlocksLoadedLowLevel = 4;
 constexpr std::size_t kMaxBlocksChecked = 16;
-// Blocks that declare more are not loaded: a compressed stream may really unpack to hundreds
-// of megabytes, which is no fault but costs a minute under the sanitizers.
-constexpr Uint32 kMaxLoadedSize = 16u << 20;
+// Blocks that declare more are not loaded: a compressed stream of a few hundred bytes may
+// really unpack to megabytes, which is no fault, but every buffer above 128 KiB is mapped and
+// its shadow poisoned anew under the sanitizer. A small stream's first try gets about 64 KiB,
+// so blocks up to this size still take the loader's second try with a larger buffer.
+constexpr Uint32 kMaxLoadedSize = 96u << 10;
 
 enum Shape { kRawFile = 0, kSealed = 1, kSealedProtected = 2, kVersion3 = 3, kShapes = 4 };
 enum Plan { kWalkAndLoad = 0, kCheckIndex = 1, kChangeAndCompact = 2, kPlans = 3 };
@@ -69,28 +69,16 @@ Tessarix_IStuffDPF& Manager() {
   return *manager;
 }
 
-// The directory every run works in, made once: one of this process's own in memory when
-// /dev/shm is there, else one in the working directory.
+// Where every run's files go: a directory name in the memory file store, which has no
+// directories of its own (a path is only a name there).
 const std::string& WorkDirectory() {
-  static const std::string directory = [] {
-    const std::string base = access(kMemoryDirectory, W_OK) == 0 ? std::string(kMemoryDirectory) + "/" : "";
-    std::string made = base + "tsx-fuzz-" + std::to_string(getpid()) + "/";
-    mkdir(made.c_str(), 0700);
-    return made;
-  }();
+  static const std::string directory = "fuzz/";
   return directory;
 }
 
-// Removes every file a run left in the work directory (the package, its converted and
-// compacted copies, temporary files), the primer package excepted.
-void EmptyWorkDirectory() {
-  DIR* directory = opendir(WorkDirectory().c_str());
-  if (!directory) return;
-  while (const dirent* file = readdir(directory))
-    if (file->d_name[0] != '.' && std::strcmp(file->d_name, kPrimerName) != 0)
-      unlink((WorkDirectory() + file->d_name).c_str());
-  closedir(directory);
-}
+// Removes every file a run left (the package, its converted and compacted copies,
+// temporary files), the primer package excepted.
+void EmptyWorkDirectory() { tsx::fuzz::memory_files::RemoveAllBut(WorkDirectory() + kPrimerName); }
 
 // Adds a small block of that name stored plain (the compressor's work memory would dominate
 // the run); what AddData answers.
@@ -238,11 +226,11 @@ void CheckIndexAgainstTheWalk(Tessarix_IStuffDPF& dpf, int handle) {
     if (FitsItsRecord(found)) blocks.push_back(found);
   dpf.SetAccessMode(0);
   const Walk walk = WalkWhole(dpf, handle);
-  for (const DPF_BlockData& block : blocks) {
-    const Answer walked = WalkTo(walk, block);
-    for (int round = 0; round < 2; ++round)  // the first search may build the index, the second uses it
-      if (!SameAnswer(walked, SearchFor(dpf, handle, block))) __builtin_trap();
-  }
+  // The first search may build the index; it is asked again to check the built index, which
+  // every later search uses.
+  if (!SameAnswer(WalkTo(walk, blocks[0]), SearchFor(dpf, handle, blocks[0]))) __builtin_trap();
+  for (const DPF_BlockData& block : blocks)
+    if (!SameAnswer(WalkTo(walk, block), SearchFor(dpf, handle, block))) __builtin_trap();
   const WalkCount walked = CountOf(walk);
   const int all = dpf.GetNumBlock(handle), deleted = dpf.GetNumDelBlock(handle);
   if (all != walked.live + walked.deleted || (walked.exact && deleted != walked.deleted)) __builtin_trap();
@@ -259,13 +247,17 @@ void WalkAndLoad(Tessarix_IStuffDPF& dpf, int handle, char mode) {
   }
   DPF_BlockData found{};
   const int most = mode == 0 ? kMaxBlocksLoaded : kMaxBlocksLoadedLowLevel;
+  // LoadBlock takes the first block of a name and type in a walk in the same mode; the walk
+  // loads a block only where it meets its name and type first, so that the block loaded is
+  // the one found (whose size was checked) and the cursor stays where the walk is.
+  std::set<std::string> seen;
   int loaded = 0;
   for (int result = dpf.FindFirst(handle, &found); result == 1 && loaded < most;
        result = dpf.FindNext(handle, &found), ++loaded) {
-    const DPF_BlockData described = found;
-    if (described.size > kMaxLoadedSize) continue;
+    const bool firstOfItsName = FitsItsRecord(found) && seen.insert(std::string(found.type) + '\0' + found.name).second;
+    if (!firstOfItsName || found.size > kMaxLoadedSize) continue;
     DPF_BlockData block{};
-    if (dpf.LoadBlock(handle, described.type, described.name, &block) > 0 && block.size > 0) {
+    if (dpf.LoadBlock(handle, found.type, found.name, &block) > 0 && block.size > 0) {
       volatile char last = block.data[block.size - 1];  // the buffer holds `size` bytes
       (void)last;
     }
@@ -313,10 +305,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static unsigned runNumber = 0;
   const std::string path = WorkDirectory() + kPackageStem + std::to_string(++runNumber) + ".dpf";
   PrimerHandle(dpf);
-  if (FILE* out = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(file.data(), 1, file.size(), out);
-    std::fclose(out);
-  }
+  const int out = tsx::platform::CreateReadWrite(path.c_str());
+  tsx::platform::WriteAt(out, 0, file.data(), file.size());
+  tsx::platform::CloseFile(out);
 
   int handle = dpf.Open(path.c_str());
   if (handle > 0) {

@@ -42,7 +42,9 @@ for target in "${targets[@]}"; do
   seeds="$root/fuzz/corpus/$name"
   scratch=$(mktemp -d "$( [ -w /dev/shm ] && echo /dev/shm || echo /tmp )/tsx-fuzz-run-XXXXXX")
   # A single allocation above 512 MB is a finding: the library checks sizes before it asks.
-  options=(-print_final_stats=1 -seed=1 -rss_limit_mb=2048 -malloc_limit_mb=512)
+  # Leaks are not looked for (the engine keeps its tables for the life of the process), so
+  # libFuzzer need not run every new input a second time to look for one.
+  options=(-print_final_stats=1 -seed=1 -rss_limit_mb=2048 -malloc_limit_mb=512 -detect_leaks=0)
   # The input behind a crash outlives the scratch directory.
   mkdir -p "$root/build-fuzz/crashes"
   options+=(-artifact_prefix="$root/build-fuzz/crashes/$name-")

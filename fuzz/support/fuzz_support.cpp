@@ -2,6 +2,7 @@
 
 #include "fuzz_support.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,25 @@ constexpr int kCanvasSize = 96;
 Uint32 FixedTicks(void*) { return 1000; }
 void NoDelay(void*, Uint32) {}
 
+// The private directory the process works in.
+std::string& ScratchDirectory() {
+  static std::string directory;
+  return directory;
+}
+
+// Removes the scratch directory and the files in it when the process ends normally (a crash
+// leaves it for a look).
+void RemoveScratchDirectory() {
+  const std::string& directory = ScratchDirectory();
+  if (DIR* listing = opendir(directory.c_str())) {
+    while (const dirent* file = readdir(listing))
+      if (std::strcmp(file->d_name, ".") != 0 && std::strcmp(file->d_name, "..") != 0)
+        unlink((directory + "/" + file->d_name).c_str());
+    closedir(listing);
+  }
+  rmdir(directory.c_str());
+}
+
 // Makes and enters a private directory in memory (the system's temporary directory when
 // /dev/shm is missing).
 void EnterMemoryDirectory() {
@@ -35,6 +55,8 @@ void EnterMemoryDirectory() {
     std::perror("fuzz: cannot enter a scratch directory");
     std::abort();
   }
+  ScratchDirectory() = pattern;
+  std::atexit(RemoveScratchDirectory);
 }
 
 // Writes bytes to a file, created or truncated; false when not all were written.
