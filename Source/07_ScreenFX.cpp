@@ -222,7 +222,8 @@ int Tessarix_IScreenFX::Noise(SDL_Surface* surface, int amount) {
   RecolorInPlace(surface, [amount](int& r, int& g, int& b) {
     // A pixel with no mid-tone channel (most of them, once a picture has been noised for
     // a while) is passed by one well-predicted test.
-    if (!(InNoiseWindow(r) | InNoiseWindow(g) | InNoiseWindow(b))) return;
+    const int anyMidTone = int{InNoiseWindow(r)} | int{InNoiseWindow(g)} | int{InNoiseWindow(b)};
+    if (anyMidTone == 0) return;
     r = NoisyChannel(r, amount);  // one rand() per channel, red first
     g = NoisyChannel(g, amount);
     b = NoisyChannel(b, amount);
