@@ -20,7 +20,10 @@
 
 #include <tinyxml.h>
 
+#include "bench_support.h"
 #include "tessarix.h"
+
+using tsx::bench::Median;
 
 namespace {
 
@@ -75,11 +78,6 @@ double Timed(Work work) {
   const Clock::time_point start = Clock::now();
   work();
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 void OpenThroughHandle() {

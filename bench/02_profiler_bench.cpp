@@ -14,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "internal/clock.h"
 #include "tessarix.h"
+
+using tsx::bench::Median;
 
 namespace {
 
@@ -23,11 +26,6 @@ constexpr int kBatch = 10000;
 constexpr int kBatches = 101;
 
 using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // Nanoseconds per pass of a batch.
 template <typename Pass>

@@ -28,8 +28,11 @@
 #include <memory>
 #include <vector>
 
+#include "bench_support.h"
 #include "internal/clock.h"
 #include "tessarix.h"
+
+using tsx::bench::Median;
 
 namespace {
 
@@ -94,14 +97,6 @@ SDL_Rect PlaceOf(int index) {
 // The cell that draw i shows: column i % 16 of row `row`, or of row i % 8 when row < 0.
 int RowOf(int index, int row) { return row < 0 ? index % kRows : row; }
 int ColumnOf(int index) { return index % kColumns; }
-
-// The middle value (the upper one of the middle two).
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0.0;
-  auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-  std::nth_element(values.begin(), middle, values.end());
-  return *middle;
-}
 
 // One standalone RLE-keyed surface per cell of the sheet, row by row.
 std::vector<Surface> MakeStandaloneCells() {

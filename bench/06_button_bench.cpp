@@ -20,8 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "internal/button.h"
 #include "tessarix.h"
+
+using tsx::bench::Median;
 
 namespace {
 
@@ -152,14 +155,6 @@ void IdleInput() {
   Tessarix.mouse_y = kScreenHeight - 1;
   Tessarix.mouse_buttons = Tessarix.mouse_prevbuttons = 0;
   Tessarix.keystate = SDL_GetKeyState(nullptr);
-}
-
-// The middle value (the upper one of the middle two).
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0.0;
-  auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-  std::nth_element(values.begin(), middle, values.end());
-  return *middle;
 }
 
 void BM_RawBlits(benchmark::State& state) {

@@ -25,9 +25,12 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "internal/screenfx.h"
 #include "internal/video.h"
 #include "tessarix.h"
+
+using tsx::bench::Median;
 
 namespace {
 
@@ -227,11 +230,6 @@ double ThreadMilliseconds() {
   timespec t;
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 void RunCase(benchmark::State& state, const Case& c) {

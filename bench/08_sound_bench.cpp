@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "tessarix.h"
+
+using tsx::bench::Median;
 
 namespace {
 
@@ -88,14 +91,6 @@ void LoadFromPackage() {
   const int sound = ISoundFX->SoundLoad(kPackagePath, kBlockName);
   benchmark::DoNotOptimize(sound);
   ISoundFX->SoundFree(sound);
-}
-
-// The middle value (the upper one of the middle two).
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0.0;
-  auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-  std::nth_element(values.begin(), middle, values.end());
-  return *middle;
 }
 
 void BM_SoundLoadFromPackage(benchmark::State& state) {

@@ -53,9 +53,12 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "internal/datanet.h"
 #include "internal/network.h"
 #include "tessarix.h"
+
+using tsx::bench::Median;
 
 namespace {
 
@@ -76,13 +79,6 @@ constexpr std::chrono::microseconds kPollPause(50);
 
 using Clock = std::chrono::steady_clock;
 using Micro = std::chrono::duration<double, std::micro>;
-
-// Median of samples.
-double Median(std::vector<double> samples) {
-  if (samples.empty()) return 0;
-  std::sort(samples.begin(), samples.end());
-  return samples[samples.size() / 2];
-}
 
 // For the length of a scope, keeps the calling thread on processor 0 and every other
 // thread of the process (the server, the client, the echo and sink threads) on processor 1,

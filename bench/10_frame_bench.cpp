@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "audio.h"
+#include "bench_support.h"
 #include "bomb_manager.h"
 #include "game_picture.h"
 #include "interface.h"
@@ -39,6 +40,8 @@
 #include "netplay.h"
 #include "player.h"
 #include "screen_effects.h"
+
+using tsx::bench::Median;
 
 namespace {
 
@@ -185,13 +188,6 @@ constexpr int kNetworkPort = 41797;
 constexpr int kFramesPerBatch = 200;
 constexpr int kTurns = 60;
 constexpr Uint32 kLogicMilliseconds = 1000 / LOGIC_RATE;
-
-// Median of samples.
-double Median(std::vector<double> samples) {
-  if (samples.empty()) return 0;
-  std::sort(samples.begin(), samples.end());
-  return samples[samples.size() / 2];
-}
 
 // The other player: mazeblast joining the game on 127.0.0.1, in a process of its own, a
 // second after it starts (time for the game to be served); killed when the benchmark ends.

@@ -71,14 +71,11 @@ Tessarix_IStuffDPF& Manager() {
 
 // Where every run's files go: a directory name in the memory file store, which has no
 // directories of its own (a path is only a name there).
-const std::string& WorkDirectory() {
-  static const std::string directory = "fuzz/";
-  return directory;
-}
+constexpr char kWorkDirectory[] = "fuzz/";
 
 // Removes every file a run left (the package, its converted and compacted copies,
 // temporary files), the primer package excepted.
-void EmptyWorkDirectory() { tsx::fuzz::memory_files::RemoveAllBut(WorkDirectory() + kPrimerName); }
+void EmptyWorkDirectory() { tsx::fuzz::memory_files::RemoveAllBut(std::string(kWorkDirectory) + kPrimerName); }
 
 // Adds a small block of that name stored plain (the compressor's work memory would dominate
 // the run); what AddData answers.
@@ -99,7 +96,7 @@ int AddSmallBlock(Tessarix_IStuffDPF& dpf, int handle, const char* name) {
 // block found, whatever handle that was).
 int PrimerHandle(Tessarix_IStuffDPF& dpf) {
   static const int handle = [&dpf] {
-    const std::string path = WorkDirectory() + kPrimerName;
+    const std::string path = std::string(kWorkDirectory) + kPrimerName;
     const int created = dpf.Create(path.c_str());
     if (created <= 0 || AddSmallBlock(dpf, created, "primer") == 0) std::abort();
     return created;
@@ -303,7 +300,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case kShapes: break;
   }
   static unsigned runNumber = 0;
-  const std::string path = WorkDirectory() + kPackageStem + std::to_string(++runNumber) + ".dpf";
+  const std::string path = std::string(kWorkDirectory) + kPackageStem + std::to_string(++runNumber) + ".dpf";
   PrimerHandle(dpf);
   const int out = tsx::platform::CreateReadWrite(path.c_str());
   tsx::platform::WriteAt(out, 0, file.data(), file.size());
