@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree: build.sh DIR [extra cmake options...]
+# Uses ccache when it is installed, so that rebuilds of unchanged sources are quick.
 set -euo pipefail
 dir=$1; shift
 root=$(cd "$(dirname "$0")/.." && pwd)
-cmake -S "$root" -B "$root/$dir" "$@" > "$root/$dir.configure.log" 2>&1 || { cat "$root/$dir.configure.log"; exit 1; }
+launcher=()
+if command -v ccache > /dev/null; then
+  export CCACHE_BASEDIR="$root"
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$root" -B "$root/$dir" "${launcher[@]}" "$@" > "$root/$dir.configure.log" 2>&1 || { cat "$root/$dir.configure.log"; exit 1; }
 cmake --build "$root/$dir" -j"$(nproc)"
