@@ -10,6 +10,7 @@
 #ifndef TESSARIX_H
 #define TESSARIX_H
 
+#include "tessarix/version.h"     // the kit's version
 #include "tessarix/core.h"        // 01 engine object, checksums, random numbers
 #include "tessarix/cpu.h"         // 01 processor detection and copy paths
 #include "tessarix/log.h"         // 02 log

@@ -37,6 +37,7 @@ const char kUsage[] =
     "  --name NAME         the name to log in with (up to 15 characters)\n"
     "  --password N        the number a network game asks for (0 to 65535; default 0)\n"
     "  --help              this text\n"
+    "  --version           print the version and stop\n"
     "--frames, --script, --shot and --dump imply --headless; --shot and --dump may be repeated.\n"
     "Without options the game opens at its title menu; with --record, --replay, --host or\n"
     "--join it starts straight into the game. In a network game each side plays with its\n"

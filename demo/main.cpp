@@ -2,6 +2,7 @@
 // frames per second with unlimited rendering, the render callback and shut-down.
 //
 //   mazeblast                       play in a window (see --help for the keys)
+//   mazeblast --version             print the version
 //   mazeblast --headless ...        play a key script without a screen (see headless.h)
 //
 // Depends on: map, player, bomb_manager, interface, game_picture, headless, menu, netplay,
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -450,6 +452,10 @@ int PlayFromMenu() {
 
 // Reads the options, checks for a display, starts the log and plays.
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("mazeblast (Tessarix) %s\n", TSX_VERSION_STRING);
+    return kExitOk;
+  }
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, &options, &error)) {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include <tessarix/version.h>
+
 #include "commands.h"
 #include "tool.h"
 
@@ -107,7 +109,8 @@ const Command* FindCommand(const std::string& name) {
 void PrintOverview(std::FILE* out) {
   std::fprintf(out, "usage: dpf COMMAND [ARGUMENTS] [OPTIONS]\n\nCommands:\n");
   for (const Command& command : kCommands) std::fprintf(out, "  %-13s %s\n", command.name, command.summary);
-  std::fprintf(out, "\n\"dpf COMMAND --help\" tells more. Exit status: 0 done, 1 failed, 2 wrong command line.\n");
+  std::fprintf(out, "\n\"dpf COMMAND --help\" tells more; \"dpf --version\" prints the version.\n"
+                    "Exit status: 0 done, 1 failed, 2 wrong command line.\n");
 }
 
 // The help of one command.
@@ -162,6 +165,10 @@ int main(int argc, char** argv) {
     return dpf::kUsage;
   }
   const std::string name = argv[1];
+  if (name == "--version") {
+    std::printf("dpf (Tessarix) %s\n", TSX_VERSION_STRING);
+    return dpf::kOk;
+  }
   if (name == "--help" || name == "-h" || name == "help") {
     const Command* command = argc > 2 ? FindCommand(argv[2]) : nullptr;
     if (command) PrintCommandHelp(*command);
