@@ -109,8 +109,9 @@ class Tessarix_CSprite {
   /// frames when @p frame is 0. 1 done, else 0.
   unsigned char SetFrame(int anim, int frame, int ms);
 
-  /// Makes the first animation with that state code the current one, from its first frame
-  /// (unless it is the current one already). 1 found, else 0 and an error in the log.
+  /// Makes the first animation with that state code the current one: a one-shot restarts
+  /// from its first frame, others go on from their own current frame. Call it when the
+  /// state changes. 1 found, else 0 and an error in the log.
   unsigned char SelectAnim(int state);
   /// Sets the current frame (0-based) of the current animation. 1 done, else 0.
   unsigned char SelectFrame(int frame);
