@@ -58,6 +58,8 @@ set(TSX_DEB_SAME "(= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${TSX_DEB_NAME_runtime})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)  # only the runtime package holds a library
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_SOURCE_DIR}/cmake/debian/triggers)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "2D game kit on SDL 1.2 - shared library
 Tessarix wraps SDL 1.2, SDL_mixer, SMPEG and SDL_net for 2D games: a
 fixed-rate frame loop, resource packages, tiles, bitmap fonts, animated
