@@ -10,6 +10,9 @@ echo "== normal build =="
 "$root/scripts/build.sh" build-test -DTSX_BUILD_TESTS=ON
 ctest --test-dir "$root/build-test" --output-on-failure -j"$(nproc)"
 
+"$root/scripts/docs.sh"
+"$root/scripts/packages.sh"
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
 "$root/scripts/build.sh" build-asan -DTSX_BUILD_TESTS=ON -DTSX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
