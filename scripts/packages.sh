@@ -10,7 +10,7 @@ dir="$root/build-deb"
   -DTSX_BUILD_TESTS=OFF -DTSX_BUILD_EXAMPLES=OFF
 rm -f "$dir"/*.deb
 (cd "$dir" && cpack -G DEB > cpack.log 2>&1) || { cat "$dir/cpack.log"; exit 1; }
-ls -l "$dir"/*.deb | awk '{ printf "%-45s %8d bytes\n", $NF, $5 }' | sed "s|$dir/||"
+ls -l "$dir"/*.deb | sed "s|$dir/||" | awk '{ printf "%-32s %8d bytes\n", $NF, $5 }'
 verdict=0
 report=$(lintian --fail-on error --tag-display-limit 0 "$dir"/*.deb 2>&1) || verdict=$?
 echo "$report" | grep -v 'root privileges' || true
