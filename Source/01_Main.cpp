@@ -279,6 +279,9 @@ SDL_Surface* OpenScreen(const Tessarix_Main::sConfig& config) {
                                          ModeFlags(config.VideoAccel, config.VideoWindow));
   if (!opened)
     ILogSystem.Msg(2, msg::kModeFailed, config.VideoWidth, config.VideoHeight, config.VideoBPP, SDL_GetError());
+  // A new screen starts black, as on classic SDL; sdl12-compat can hand back the pixels
+  // of the previous run's screen.
+  else SDL_FillRect(opened, nullptr, 0);
   return opened;
 }
 
