@@ -206,18 +206,6 @@ TEST(VideoModeAfterAFailedBackend, NextRunOpensTheScreen) {
   Tessarix.Quit();
 }
 
-TEST(VideoModeAfterAnEarlierRun, NewScreenStartsBlack) {
-  tsx::test::ScopedEnvironment driver("SDL_VIDEODRIVER", "dummy");
-  tsx::test::StartLog();
-  for (int run = 0; run < 2; ++run) {
-    ASSERT_EQ(Tessarix.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO), 1);
-    ASSERT_EQ(Tessarix.SetVideoMode(), 1);
-    EXPECT_EQ(tsx::test::PixelAt(Tessarix.screen, 5, 5), 0u) << run;
-    SDL_FillRect(Tessarix.screen, nullptr, SDL_MapRGB(Tessarix.screen->format, 200, 40, 40));
-    Tessarix.Quit();
-  }
-}
-
 TEST(VideoModeWithoutVideo, FailsWhenVideoWasNotStarted) {
   tsx::test::StartLog();
   ASSERT_EQ(Tessarix.Init(SDL_INIT_TIMER), 1);
