@@ -112,9 +112,20 @@ namespace {
 
 // ---- Internal helpers: start-up and shut-down ------------------------------
 
+// Starts the video subsystem again when SDL_Init reported success without it: sdl12-compat
+// does so after an earlier run's video restart failed (a backend that could not start).
+void RestartVideoSdlInitLeftDown(unsigned int flags) {
+  if (!(flags & SDL_INIT_VIDEO) || SDL_WasInit(SDL_INIT_VIDEO) != 0) return;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_InitSubSystem(SDL_INIT_VIDEO);
+}
+
 // Starts SDL with the game's subsystem flags; false (logged) when it cannot.
 bool StartMediaLayer(unsigned int flags) {
-  if (SDL_Init(flags) == 0) return true;
+  if (SDL_Init(flags) == 0) {
+    RestartVideoSdlInitLeftDown(flags);
+    return true;
+  }
   ILogSystem.Msg(2, msg::kSdlFailed, SDL_GetError());
   return false;
 }
@@ -268,6 +279,9 @@ SDL_Surface* OpenScreen(const Tessarix_Main::sConfig& config) {
                                          ModeFlags(config.VideoAccel, config.VideoWindow));
   if (!opened)
     ILogSystem.Msg(2, msg::kModeFailed, config.VideoWidth, config.VideoHeight, config.VideoBPP, SDL_GetError());
+  // A new screen starts black, as on classic SDL; sdl12-compat can hand back the pixels
+  // of the previous run's screen.
+  else SDL_FillRect(opened, nullptr, 0);
   return opened;
 }
 

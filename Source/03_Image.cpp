@@ -173,7 +173,7 @@ SDL_Surface* Tessarix_IImage::LoadBMP(const char* file) {
   if (!Tessarix.screen) return loaded;
   SDL_SetAlpha(loaded, 0, 0);
   SDL_SetColorKey(loaded, 0, 0);
-  SDL_Surface* converted = SDL_DisplayFormat(loaded);
+  SDL_Surface* converted = tsx::display::DisplayFormat(loaded);
   if (!converted) return loaded;
   SDL_FreeSurface(loaded);
   return converted;

@@ -194,6 +194,12 @@ bool HasAlphaPerPixel(const SDL_Surface* surface) {
   return (surface->flags & SDL_SRCALPHA) != 0 && surface->format->Amask != 0;
 }
 
+// True when a holder's own copy carries an alpha channel, on either SDL 1.2.
+bool CopyHasAlphaChannel(const SDL_Surface* copy) {
+  if (!(copy->flags & SDL_SRCALPHA)) return false;
+  return copy->format->alpha == 0 || (copy->format->Amask != 0 && copy->format->alpha == kOpaque);
+}
+
 // An independent copy keeping colour key and per-surface alpha.
 SDL_Surface* MakeOwnCopy(SDL_Surface* source) {
   if (!source) return nullptr;
@@ -212,11 +218,37 @@ void ApplyKeyAndAlpha(SDL_Surface* surface, Uint32 colorKey, Uint8 alpha) {
   else SDL_SetColorKey(surface, 0, 0);
 }
 
+// Clears the bits of every 32-bit pixel that no colour mask covers. SDL_LockSurface is
+// taken even where a classic surface would not need it: sdl12-compat then re-encodes a
+// keyed surface from the cleared pixels.
+void ClearUnusedPixelBits(SDL_Surface* surface) {
+  const SDL_PixelFormat* f = surface->format;
+  const Uint32 used = f->Rmask | f->Gmask | f->Bmask | f->Amask;
+  if (f->BytesPerPixel != 4 || used == 0xFFFFFFFFu || SDL_LockSurface(surface) != 0) return;
+  for (int y = 0; y < surface->h; ++y) {
+    Uint8* row = static_cast<Uint8*>(surface->pixels) + std::size_t(y) * surface->pitch;
+    for (int x = 0; x < surface->w; ++x) {
+      Uint32 value;
+      std::memcpy(&value, row + std::size_t(x) * 4, 4);
+      value &= used;
+      std::memcpy(row + std::size_t(x) * 4, &value, 4);
+    }
+  }
+  SDL_UnlockSurface(surface);
+}
+
+// SDL_DisplayFormat with the unused bits of each pixel cleared.
+SDL_Surface* DisplayFormat(SDL_Surface* surface) {
+  SDL_Surface* converted = SDL_DisplayFormat(surface);
+  if (converted) ClearUnusedPixelBits(converted);
+  return converted;
+}
+
 // Replaces the surface by its display-format version once a screen exists.
 bool ConvertToDisplayFormat(SDL_Surface*& surface, bool alphaPerPixel) {
   if (!surface || IsEightBit(surface)) return false;
   if (!Tessarix.screen) return true;
-  SDL_Surface* converted = alphaPerPixel ? SDL_DisplayFormatAlpha(surface) : SDL_DisplayFormat(surface);
+  SDL_Surface* converted = alphaPerPixel ? SDL_DisplayFormatAlpha(surface) : DisplayFormat(surface);
   if (!converted) return false;
   if (alphaPerPixel) SDL_SetAlpha(converted, SDL_SRCALPHA, kOpaque);
   SDL_FreeSurface(surface);

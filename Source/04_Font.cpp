@@ -291,8 +291,7 @@ int MarkUnmarkedBitmap(SDL_Surface* bitmap) {
 // Gives the bitmap the font's per-surface alpha unless it has an alpha channel; true when it has.
 bool ApplyFontAlpha(scInternalFont& font, SDL_Surface* bitmap) {
   font.alpha = std::clamp(font.alpha, 0, int{kOpaque});
-  // SDL's copy of a surface with an alpha channel reports a per-surface alpha of 0.
-  const bool perPixelAlpha = (bitmap->flags & SDL_SRCALPHA) && bitmap->format->alpha == 0;
+  const bool perPixelAlpha = tsx::display::CopyHasAlphaChannel(bitmap);
   if (!perPixelAlpha) {
     if (font.alpha == kOpaque) SDL_SetAlpha(bitmap, 0, kOpaque);
     else SDL_SetAlpha(bitmap, SDL_SRCALPHA, static_cast<Uint8>(font.alpha));

@@ -86,12 +86,6 @@ int BlockInt(const Uint8* block, std::size_t offset) {
 // True when a position can be an SDL_Rect coordinate.
 bool FitsRectCoordinate(int value) { return value >= INT16_MIN && value <= INT16_MAX; }
 
-// True when the tile's own copy of an image carries an alpha channel: SDL's copy of such
-// a surface reports a per-surface alpha of 0.
-bool CopyHasAlphaChannel(const SDL_Surface* copy) {
-  return (copy->flags & SDL_SRCALPHA) != 0 && copy->format->alpha == 0;
-}
-
 // Makes image (which the tile now owns) the tile's surface in the display format, with
 // its pixel backup; false (image freed) when the conversion fails.
 bool AdoptImage(scInternalTile& tile, SDL_Surface* image, bool perPixelAlpha) {
@@ -145,7 +139,7 @@ int Tessarix_CTile::Create(SDL_Surface* surface, const char* name) {
     return 0;
   }
   SDL_Surface* copy = tsx::display::MakeOwnCopy(surface);
-  if (!copy || !AdoptImage(tile, copy, CopyHasAlphaChannel(copy))) return 0;
+  if (!copy || !AdoptImage(tile, copy, tsx::display::CopyHasAlphaChannel(copy))) return 0;
   CopyName(tile.name, name);
   tile.created = true;
   return 1;

@@ -95,7 +95,7 @@ void Tessarix_IPrimitives::PutPixel(SDL_Surface* s, short x, short y, unsigned i
 unsigned int Tessarix_IPrimitives::GetPixel(SDL_Surface* s, short x, short y, unsigned char lock) {
   if (!s) return 0;
   if (lock == 1) Lock(s);
-  const unsigned int value = tsx::pixels::Read(s, x, y);
+  const unsigned int value = tsx::pixels::Read(s, x, y) & tsx::pixels::UsedBits(s->format);
   if (lock == 1) UnLock(s);
   return value;
 }
@@ -219,12 +219,13 @@ unsigned char Tessarix_IPrimitives::PixelCollision(SDL_Surface* s1, SDL_Rect* r1
 
   Lock(s1);
   Lock(s2);
-  const Uint32 key1 = s1->format->colorkey, key2 = s2->format->colorkey;
+  const Uint32 used1 = tsx::pixels::UsedBits(s1->format), used2 = tsx::pixels::UsedBits(s2->format);
+  const Uint32 key1 = s1->format->colorkey & used1, key2 = s2->format->colorkey & used2;
   unsigned char hit = 0;
   for (int y = top; y <= bottom && !hit; ++y) {
     for (int x = left; x <= right; ++x) {
-      if (tsx::pixels::Read(s1, x + shiftX1, y + shiftY1) == key1) continue;
-      if (tsx::pixels::Read(s2, x + shiftX2, y + shiftY2) != key2) {
+      if ((tsx::pixels::Read(s1, x + shiftX1, y + shiftY1) & used1) == key1) continue;
+      if ((tsx::pixels::Read(s2, x + shiftX2, y + shiftY2) & used2) != key2) {
         hit = 1;
         break;
       }

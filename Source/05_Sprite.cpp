@@ -532,7 +532,7 @@ void Tessarix_CSprite::SetAlpha(int alpha) {
     SDL_SetAlpha(sheet, SDL_SRCALPHA, static_cast<Uint8>(std::clamp(alpha, 0, kOpaque)));
   SharedSheet& shared = *sprite.sheet;
   if (Tessarix.screen) {
-    if (SDL_Surface* converted = SDL_DisplayFormat(sheet)) shared.surface.reset(converted);
+    if (SDL_Surface* converted = tsx::display::DisplayFormat(sheet)) shared.surface.reset(converted);
     shared.pixelBackup.Keep(shared.surface.get());
   }
   shared.ForgetCells();

@@ -7,6 +7,7 @@
 // goes through SDL_mixer's music hook when the mixer is open, else to the audio device.
 //
 // Depends on: libsmpeg, SDL_mixer (music hook), 07_RenderFX, 08_VideoStream (file check),
+// 08_VideoFrame (frames into the video surface),
 // internal/cursor_guard.h, 02_LogSystem.
 // Build settings: none.
 
@@ -131,12 +132,6 @@ void HookIntoMixer(SMPEG* mpeg) {
   SMPEG_enableaudio(mpeg, 1);
 }
 
-// Installs SMPEG's bilinear filter and destroys the one it replaces.
-void InstallBilinearFilter(SMPEG* mpeg) {
-  SMPEG_Filter* previous = SMPEG_filter(mpeg, SMPEGfilter_bilinear());
-  if (previous) previous->destroy(previous);
-}
-
 // Logs the film's picture size, sound and length.
 void LogFilmInfo(const SMPEG_Info& info) {
   if (info.has_video) ILogSystem.Msg(5, kResolutionInfo, info.width, info.height);
@@ -200,8 +195,8 @@ void WaitForFilm(SMPEG* mpeg) {
 }
 
 // Plays an opened film to its end or until stopped, then releases it.
-void PlayFilm(SMPEG* mpeg, bool throughMixer) {
-  SMPEG_setdisplay(mpeg, player.videoSurface, nullptr, FrameShown);
+void PlayFilm(SMPEG* mpeg, bool throughMixer, bool smooth) {
+  tsx::video::DrawFramesIntoVideoSurface(mpeg, Tessarix.screen, smooth, FrameShown);
   player.frame = 0;
   player.lastFrameSeen = 0;
   player.playing = true;
@@ -275,7 +270,6 @@ char Tessarix_IVideo::PlayMPEG(const char* file, char sound, char filter) {
   SMPEG_enablevideo(mpeg, 1);
   SMPEG_setvolume(mpeg, kFullVolume);
   if (throughMixer) HookIntoMixer(mpeg);
-  if (filter) InstallBilinearFilter(mpeg);
   if (player.width == 0) player.width = Uint16(info.width);
   if (player.height == 0) player.height = Uint16(info.height);
   SMPEG_scaleXY(mpeg, player.width, player.height);
@@ -285,7 +279,7 @@ char Tessarix_IVideo::PlayMPEG(const char* file, char sound, char filter) {
     SMPEG_delete(mpeg);
     return 0;
   }
-  PlayFilm(mpeg, throughMixer);
+  PlayFilm(mpeg, throughMixer, filter != 0);
   ReleaseSurfaces();
   return 1;
 }

@@ -10,6 +10,7 @@ PACKAGES=(
   libsdl-ttf2.0-dev fonts-dejavu-core
   libgtest-dev libbenchmark-dev zlib1g-dev
   doxygen lintian
+  libsdl1.2-compat
 )
 
 missing=()

@@ -9,6 +9,7 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 echo "== normal build =="
 "$root/scripts/build.sh" build-test -DTSX_BUILD_TESTS=ON
 ctest --test-dir "$root/build-test" --output-on-failure -j"$(nproc)"
+"$root/scripts/test_compat.sh" build-test
 
 "$root/scripts/docs.sh"
 "$root/scripts/packages.sh"

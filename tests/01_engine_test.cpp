@@ -184,9 +184,26 @@ TEST_F(VideoMode, ExplicitBackendIsRequestedThroughTheEnvironment) {
 
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   EXPECT_EQ(Tessarix.SetVideoMode(), 0);  // video stays down after the failed restart
+  // After a failed start sdl12-compat counts the video subsystem as started by the next
+  // SDL_InitSubSystem only once it has been stopped; classic SDL needs no stop.
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
   Tessarix.Config.VideoRenderer = TSX_RENDERER_X11;  // sets nothing, restarts on the current driver
   EXPECT_EQ(Tessarix.SetVideoMode(), 1);
+}
+
+TEST(VideoModeAfterAFailedBackend, NextRunOpensTheScreen) {
+  tsx::test::ScopedEnvironment driver("SDL_VIDEODRIVER", "dummy");
+  tsx::test::StartLog();
+  ASSERT_EQ(Tessarix.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO), 1);
+  tsx::test::ScopedValue<Uint8> renderer(Tessarix.Config.VideoRenderer, TSX_RENDERER_WINDIB);
+  EXPECT_EQ(Tessarix.SetVideoMode(), 0);
+  Tessarix.Quit();
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  Tessarix.Config.VideoRenderer = TSX_RENDERER_AUTO;
+  ASSERT_EQ(Tessarix.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO), 1);
+  EXPECT_EQ(Tessarix.SetVideoMode(), 1);
+  Tessarix.Quit();
 }
 
 TEST(VideoModeWithoutVideo, FailsWhenVideoWasNotStarted) {

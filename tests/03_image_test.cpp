@@ -107,6 +107,10 @@ TEST(PixelFormatRecord, LaysTheFormatOutAsA32BitLittleEndianMachineDoes) {
   std::memset(header, 0xEE, sizeof header);
   tsx::pixelformat::PackImageHeader(s, header);
 
+  // sdl12-compat does not keep a per-surface alpha on a surface with an alpha channel (it
+  // reads 255); no blit can tell, as both SDLs blend such a surface per pixel. The record
+  // carries what the surface reports: 77 on classic SDL 1.2.
+  const Uint8 alpha = s->format->alpha;
   const Uint8 expected[48] = {
       5, 0, 0, 0, 3, 0, 0, 0,                 // width, height
       0, 0, 0, 0,                             // writer's palette pointer
@@ -119,7 +123,7 @@ TEST(PixelFormatRecord, LaysTheFormatOutAsA32BitLittleEndianMachineDoes) {
       0xFF, 0x00, 0x00, 0x00,                 // Bmask
       0x00, 0x00, 0x00, 0xFF,                 // Amask
       0x56, 0x34, 0x12, 0x00,                 // colour key
-      77, 0, 0, 0,                            // alpha, padding
+      alpha, 0, 0, 0,                         // alpha, padding
   };
   EXPECT_EQ(std::memcmp(header, expected, sizeof expected), 0);
 
@@ -129,7 +133,7 @@ TEST(PixelFormatRecord, LaysTheFormatOutAsA32BitLittleEndianMachineDoes) {
   EXPECT_EQ(record.rmask, 0x00FF0000u);
   EXPECT_EQ(record.amask, 0xFF000000u);
   EXPECT_EQ(record.colorKey, 0x00123456u);
-  EXPECT_EQ(record.alpha, 77);
+  EXPECT_EQ(record.alpha, alpha);
   SDL_FreeSurface(s);
 }
 

@@ -53,7 +53,12 @@ TEST_F(TileTest, CreateKeepsItsOwnCopyInTheDisplayFormat) {
   ASSERT_EQ(tile.Create(source, "roca"), 1);
   ASSERT_NE(tile.GetSurface(), source.surface);
   EXPECT_EQ(tile.GetSurface()->format->BitsPerPixel, Tessarix.screen->format->BitsPerPixel);
-  EXPECT_EQ(PixelAt(tile.GetSurface(), 5, 5), SDL_MapRGB(tile.GetSurface()->format, 0xF8, 0, 0));
+  // A 5-bit red of 31 widens to 0xF8 on classic SDL 1.2 and to 0xFF on sdl12-compat, in
+  // every blit from a 16-bit surface (a game's own too), so both answers are right here.
+  const Uint32 red = PixelAt(tile.GetSurface(), 5, 5);
+  EXPECT_TRUE(red == SDL_MapRGB(tile.GetSurface()->format, 0xF8, 0, 0) ||
+              red == SDL_MapRGB(tile.GetSurface()->format, 0xFF, 0, 0))
+      << std::hex << red;
   EXPECT_EQ(tile.GetSizeX(), 40);
   EXPECT_EQ(tile.GetSizeY(), 30);
   EXPECT_STREQ(tile.GetName(), "roca");

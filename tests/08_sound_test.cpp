@@ -294,27 +294,33 @@ TEST_F(SoundTest, DamagedWaveAndVoiceBlocksAreRefusedBeforeTheDecoders) {
 }
 
 TEST_F(SoundTest, SoundsFarFromTheDeviceFormatAreRefusedNotConverted) {
+  // sdl12-compat reads WAV data with SDL2, which refuses a rate of 0 and more than 255
+  // channels, and converts at most 8 channels: those differ between the two SDLs.
   struct Case {
     const char* name;
     std::string bytes;
     bool loads;
+    bool readOnCompat = true;
+    bool loadsOnCompat = loads;
   };
   const Case cases[] = {
       {"rate-of-2-hz", WavTone(2, 1, 64), false},
-      {"rate-of-0-hz", WavTone(kRate, 1, 64).replace(24, 4, Le(0, 4)), false},
+      {"rate-of-0-hz", WavTone(kRate, 1, 64).replace(24, 4, Le(0, 4)), false, false},
       {"rate-of-50-mhz", WavTone(50000000, 1, 64), false},
-      {"256-channels-at-47-khz", WavTone(47105, 256, 8), false},
-      {"64-channels", WavTone(kRate, 64, 64), true},
+      {"256-channels-at-47-khz", WavTone(47105, 256, 8), false, false},
+      {"64-channels", WavTone(kRate, 64, 64), true, true, false},
       {"rate-of-8-khz", WavTone(8000, 1, 800), true},
       {"rate-of-48-khz-stereo", WavTone(48000, 2, 800), true},
   };
+  const bool compat = tsx::test::OnSdl12Compat();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(AddRawBlock(kPackage, c.name, "SND", c.bytes));
     sAudioType info{};
-    EXPECT_EQ(ISoundFX->SoundInfo(kPackage, c.name, &info), 1);  // the data themselves are sound
+    const bool read = !compat || c.readOnCompat;
+    EXPECT_EQ(ISoundFX->SoundInfo(kPackage, c.name, &info), read ? 1 : 0);  // the data themselves are sound
     const int sound = ISoundFX->SoundLoad(kPackage, c.name);
-    EXPECT_EQ(sound >= 0, c.loads);
+    EXPECT_EQ(sound >= 0, compat ? c.loadsOnCompat : c.loads);
     if (sound >= 0) ISoundFX->SoundFree(sound);
   }
 }

@@ -39,6 +39,11 @@ bool IsEightBit(const SDL_Surface* surface);
 // True when the surface carries an alpha channel that SDL blends per pixel.
 bool HasAlphaPerPixel(const SDL_Surface* surface);
 
+// True when an image holder's own copy (MakeOwnCopy) of a surface carries an alpha
+// channel to blend per pixel. Classic SDL gives such a copy a per-surface alpha of 0;
+// sdl12-compat keeps the source's 255, which only a surface with an alpha mask can have here.
+bool CopyHasAlphaChannel(const SDL_Surface* copy);
+
 // An independent copy in the source's own format and flags, keeping colour key and a
 // per-surface alpha other than 255. Null on failure.
 SDL_Surface* MakeOwnCopy(SDL_Surface* source);
@@ -62,6 +67,11 @@ struct AlphaReportLines {
 // Logs at level 2 whether the surface blends per pixel, per surface or not at all, and its
 // colour key, in the holder's wording.
 void LogAlphaAndColorKey(const SDL_Surface* surface, bool alphaPerPixel, const AlphaReportLines& lines);
+
+// SDL_DisplayFormat with the bits of each pixel that no colour mask covers cleared, as
+// classic SDL 1.2 leaves them (sdl12-compat fills them with ones, which defeats a colour
+// key and changes the values pixel reads return). Null on failure.
+SDL_Surface* DisplayFormat(SDL_Surface* surface);
 
 // Replaces surface by its display-format version once a screen exists (alphaPerPixel:
 // through SDL_DisplayFormatAlpha with the per-surface alpha then set to 255), freeing the

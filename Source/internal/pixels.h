@@ -79,6 +79,14 @@ inline Uint32 Read(const SDL_Surface* surface, int x, int y) {
   }
 }
 
+// The bits of a pixel value that carry colour or alpha: all but the unused byte of a
+// 32-bit format without alpha, which sdl12-compat's blits fill with ones and classic SDL
+// with zeros. Reads through it give the same value on both.
+inline Uint32 UsedBits(const SDL_PixelFormat* format) {
+  const Uint32 used = format->Rmask | format->Gmask | format->Bmask | format->Amask;
+  return format->BytesPerPixel == 4 && used != 0 ? used : 0xFFFFFFFFu;
+}
+
 // Writes pixel (x, y) with a value in the surface's own format.
 inline void Write(SDL_Surface* surface, int x, int y, Uint32 value) {
   Uint8* p = PixelAddress(surface, x, y);

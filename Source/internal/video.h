@@ -9,6 +9,9 @@
 
 #include "../tessarix/video.h"
 
+struct _SMPEG;
+typedef struct _SMPEG SMPEG;
+
 struct scInternalVideo {};
 
 namespace tsx::video {
@@ -30,5 +33,10 @@ extern PlayerState player;
 // Why a film file cannot be handed to the decoder, or null when its structure is sound.
 // A file that cannot be opened passes: the decoder reports that itself.
 const char* StreamProblem(const char* file);
+
+// Makes the decoder convert each frame into player.videoSurface (smoothed when asked) and
+// then call shown, on either SDL 1.2: its overlay lies on the screen, off the visible area.
+void DrawFramesIntoVideoSurface(SMPEG* mpeg, SDL_Surface* screen, bool smooth,
+                                void (*shown)(SDL_Surface*, int, int, unsigned int, unsigned int));
 
 }  // namespace tsx::video

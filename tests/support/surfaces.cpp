@@ -22,7 +22,9 @@ Uint32 PixelAt(SDL_Surface* surface, int x, int y) {
   Uint32 value = 0;
   switch (surface->format->BytesPerPixel) {
     case 2: value = reinterpret_cast<const Uint16*>(row)[x]; break;
-    case 4: value = reinterpret_cast<const Uint32*>(row)[x]; break;
+    // The unused byte of a 32-bit pixel without alpha is 0 after classic SDL's blits and
+    // 255 after sdl12-compat's; nothing shows it (the kit's pixel reads leave it out too).
+    case 4: value = reinterpret_cast<const Uint32*>(row)[x] & tsx::pixels::UsedBits(surface->format); break;
     default: value = row[x]; break;
   }
   SDL_UnlockSurface(surface);

@@ -50,6 +50,8 @@ std::string LogText(const char* fileName) { return ReadFile(fileName); }
 
 bool LogContains(const std::string& text) { return LogText().find(text) != std::string::npos; }
 
+bool OnSdl12Compat() { return SDL_Linked_Version()->patch >= 50; }
+
 void EngineTest::SetUp() {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);

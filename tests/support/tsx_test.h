@@ -99,6 +99,9 @@ std::string LogText(const char* fileName = "test.log");
 // True when the current test log holds that text.
 bool LogContains(const std::string& text);
 
+// True when the SDL 1.2 loaded is sdl12-compat (it reports 1.2.50 or later; classic ends at 1.2.15).
+bool OnSdl12Compat();
+
 // An engine started with timer and video under the dummy driver, with the log at level 5
 // and a manual clock installed. SetUp opens a 640x480 window unless told otherwise.
 class EngineTest : public ::testing::Test {
