@@ -68,6 +68,9 @@ class Tessarix_IStuffDPF {
   int FindNext(int handle, DPF_BlockData* block);
   void SetAccessMode(char mode);
   int Compact(const char* path);
+  // Milliseconds Compact waits after each block so other threads get the processor
+  // (default 10); 0 for a program with no other threads to serve.
+  void SetCompactPause(Uint32 milliseconds);
 
   // Protection.
   void SetPassword(const char* password, Uint8 length);
