@@ -1,4 +1,4 @@
-// tessarix/image.h - images as "IMG" blocks of DPF packages, and plain BMP files.
+// tessarix/image.h - images as "IMG" blocks of DPF packages, plain BMP files and PNG files.
 //
 // SDL_Surface* title = IImage->Load("graficos.dpf", "titulo", nullptr);
 // IImage->Save("graficos.dpf", "captura", Tessarix.screen);
@@ -35,6 +35,9 @@ class Tessarix_IImage {
   int Save(const char* dpf, const char* name, SDL_Surface* surface);
   SDL_Surface* LoadBMP(const char* file);
   int SaveBMP(const char* file, SDL_Surface* surface);
+  // Writes the surface as a PNG file (RGBA when it has an alpha channel, else RGB);
+  // 1 written whole, 0 not.
+  int SavePNG(const char* file, SDL_Surface* surface);
 
   scInternalImage* IInternal;
 };
