@@ -520,6 +520,32 @@ TEST_F(DpfTool, InterruptedCommandsLeaveNoWorkFolders) {
   }
 }
 
+// A 32-bit number in the big-endian order PNG uses.
+std::string BigEndian32(Uint32 value) {
+  return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+}
+
+// One PNG chunk with its CRC-32.
+std::string PngChunk(const std::string& type, const std::string& data) {
+  const std::string typed = type + data;
+  return BigEndian32(Uint32(data.size())) + typed +
+         BigEndian32(Tessarix.CRC32(typed.data(), static_cast<int>(typed.size())));
+}
+
+// An 8-bit grey PNG (colour type 0) of those pixels, rows unfiltered in one stored
+// (uncompressed) deflate block.
+std::string GreyPng(int width, int height, const std::string& pixels) {
+  std::string rows;
+  for (int y = 0; y < height; ++y) rows += '\0' + pixels.substr(std::size_t(y * width), std::size_t(width));
+  Uint32 a = 1, b = 0;
+  for (unsigned char c : rows) a = (a + c) % 65521, b = (b + a) % 65521;
+  const Uint16 length = Uint16(rows.size());
+  std::string stream = {'\x78', '\x01', '\x01', char(length), char(length >> 8), char(~length), char(~length >> 8)};
+  stream += rows + BigEndian32((b << 16) | a);
+  const std::string header = BigEndian32(Uint32(width)) + BigEndian32(Uint32(height)) + std::string("\x08\0\0\0\0", 5);
+  return "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", header) + PngChunk("IDAT", stream) + PngChunk("IEND", "");
+}
+
 TEST_F(DpfTool, PngPicturesKeepTheirAlphaThroughAPackage) {
   SDL_Surface* made = SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, 9, 5, 32, 0x000000FF, 0x0000FF00,
                                            0x00FF0000, 0xFF000000);
@@ -551,6 +577,21 @@ TEST_F(DpfTool, PngPicturesKeepTheirAlphaThroughAPackage) {
         SDL_GetRGBA(tsx::test::PixelAt(back, x, y), back->format, &r, &g, &b, &a);
         EXPECT_EQ((std::vector<int>{25 * x, 50 * y, 77, 30 * x + y}), (std::vector<int>{r, g, b, a})) << x << "," << y;
       }
+  }
+  // A grey PNG comes in as a paletted picture.
+  std::string greyPixels;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) greyPixels += char(40 * x + y);
+  WriteFile("grey.png", GreyPng(6, 4, greyPixels));
+  ASSERT_EQ(0, Dpf({"add-image", "img.dpf", "grey.png"}).status);
+  ASSERT_EQ(0, Dpf({"export-image", "img.dpf", "grey", "grey.bmp"}).status);
+  tsx::test::Surface greyBack(SDL_LoadBMP("grey.bmp"));
+  ASSERT_NE(nullptr, greyBack.surface);
+  for (int x = 0; x < 6; ++x) {
+    Uint8 r, g, b;
+    SDL_GetRGB(tsx::test::PixelAt(greyBack, x, 2), greyBack->format, &r, &g, &b);
+    EXPECT_EQ(40 * x + 2, r);
+    EXPECT_EQ(r, b);
   }
   // A BMP name still gives a BMP.
   ASSERT_EQ(0, Dpf({"export-image", "img.dpf", "in", "out.bmp"}).status);

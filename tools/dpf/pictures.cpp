@@ -38,6 +38,24 @@ bool NamesPng(const std::string& path) {
   return path.size() > length && strcasecmp(path.c_str() + path.size() - length, kPngEnding) == 0;
 }
 
+// SDL_image gives grey PNGs as 8-bit surfaces with a palette but also RGB masks, which an
+// "IMG" block could not be read back with: the same pixels and palette, without masks.
+SDL_Surface* WithPaletteOnly(SDL_Surface* loaded) {
+  SDL_PixelFormat* format = loaded->format;
+  if (format->BitsPerPixel != 8 || !format->palette || !(format->Rmask | format->Gmask | format->Bmask | format->Amask))
+    return loaded;
+  SDL_Surface* plain = SDL_CreateRGBSurface(SDL_SWSURFACE, loaded->w, loaded->h, 8, 0, 0, 0, 0);
+  if (plain) {
+    for (int y = 0; y < loaded->h; ++y)
+      std::memcpy(static_cast<Uint8*>(plain->pixels) + y * plain->pitch,
+                  static_cast<Uint8*>(loaded->pixels) + y * loaded->pitch, static_cast<std::size_t>(loaded->w));
+    SDL_SetColors(plain, format->palette->colors, 0, format->palette->ncolors);
+    if (loaded->flags & SDL_SRCCOLORKEY) SDL_SetColorKey(plain, SDL_SRCCOLORKEY, format->colorkey);
+  }
+  SDL_FreeSurface(loaded);
+  return plain;
+}
+
 }  // namespace
 
 // Reads the picture the file's first bytes announce.
@@ -59,6 +77,7 @@ SDL_Surface* ReadPicture(const std::string& path, const std::string& shown, std:
   } else {
     SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     surface = source ? IMG_LoadPNG_RW(source) : nullptr;
+    if (surface) surface = WithPaletteOnly(surface);
     if (source) SDL_RWclose(source);
   }
   if (!surface) *error = "'" + shown + "' is a damaged " + (kind == PictureKind::kBmp ? "BMP" : "PNG") + " file";
