@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 
 #include "internal/main.h"
 #include "internal/package_access.h"
+#include "internal/xml_nesting.h"
 #include "platform/platform.h"
 #include "tessarix/core.h"
 #include "tessarix/log.h"
@@ -36,6 +38,13 @@ constexpr int kSlotCount = scInternalMain::kXmlSlots;
 constexpr char kFileBlockType[] = "FILE";
 constexpr char kCopySuffix[] = ".xmlsave";
 constexpr std::size_t kCopyChunk = 1 << 20;
+// TinyXML reads nested elements by calling itself; deeper documents are refused before
+// they can run the stack out.
+constexpr int kMaxNesting = 2000;
+constexpr char kTooDeep[] = "the document is nested deeper than 2000 elements";
+// Zero bytes after the parser's text: a UTF-8 lead byte at its end makes TinyXML step up to
+// three bytes on, which must land on zeros.
+constexpr std::size_t kParserPadding = 3;
 
 namespace msg {
 constexpr char kOpenFull[] = " \xB7 [Tessarix.XMLOpen('%s')] Error: reached maximum XML files opened (%d)\n";
@@ -102,7 +111,8 @@ TiXmlText* FirstTextChild(TiXmlElement& element) {
 
 // Bytes as the zero-terminated text the parser reads, with line ends made "\n" the way
 // TinyXML's file loading does, so a document reads the same from a file and from a block.
-// The parser sees only this copy, never past the bytes given.
+// The parser sees only this copy, never past the bytes given; the copy ends in
+// kParserPadding zero bytes that are not part of the text.
 std::string ParserText(const char* bytes, std::size_t size) {
   const char* at = bytes;
   const char* const end = bytes + size;
@@ -117,6 +127,7 @@ std::string ParserText(const char* bytes, std::size_t size) {
     at = carriageReturn + 1;
     if (at < end && *at == '\n') ++at;
   }
+  text.append(kParserPadding, '\0');
   return text;
 }
 
@@ -134,30 +145,41 @@ bool ReadWholeFile(const char* path, std::string* bytes) {
   return read;
 }
 
-// Parses the text into the document; false (with TinyXML's error) when it is not XML.
-bool ParseInto(TiXmlDocument& document, const std::string& text) {
+// Parses the parser text into the document; null, or why it is refused (nested too deeply,
+// or TinyXML's error).
+const char* ParseInto(TiXmlDocument& document, const std::string& text) {
+  if (tsx::xml::NestingDepth(text.c_str(), text.size() - kParserPadding, kMaxNesting) > kMaxNesting) return kTooDeep;
   document.Parse(text.c_str());
-  return !document.Error();
+  return document.Error() ? document.ErrorDesc() : nullptr;
 }
 
 // Loads a file into the document as TinyXML's file loading would, but answers with its
 // "cannot open" error, instead of trying to load it, for anything that cannot be read
-// whole as a file (a folder reports a length the loader would try to allocate).
-bool LoadDocumentFile(TiXmlDocument& document, const char* path) {
+// whole as a file (a folder reports a length the loader would try to allocate). Null, or
+// why it was not loaded.
+const char* LoadDocumentFile(TiXmlDocument& document, const char* path) {
   std::string bytes;
   if (!ReadWholeFile(path, &bytes)) {
     document.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
-    return false;
+    return document.ErrorDesc();
   }
   document.SetValue(path);
   return ParseInto(document, ParserText(bytes.data(), bytes.size()));
 }
 
-// The document as TinyXML prints it (the text a file save writes).
-std::string DocumentText(const TiXmlDocument& document) {
-  TiXmlPrinter printer;
-  document.Accept(&printer);
-  return std::string(printer.CStr(), printer.Size());
+// The bytes a file save writes, made by the same printing into an anonymous temporary
+// file (TinyXML's in-memory printer writes mixed content differently); nothing when that
+// file cannot be made or read.
+std::optional<std::string> DocumentText(const TiXmlDocument& document) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
+  if (!file || !document.SaveFile(file.get()) || std::fflush(file.get()) != 0) return std::nullopt;
+  std::rewind(file.get());
+  std::string text;
+  char chunk[4096];
+  std::size_t read = 0;
+  while ((read = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) text.append(chunk, read);
+  if (std::ferror(file.get())) return std::nullopt;
+  return text;
 }
 
 // Writes the document to a file and checks that every byte reached it; the C library's
@@ -296,8 +318,8 @@ int Tessarix_Main::XMLOpen(const char* fileName) {
     return 0;
   }
   auto document = std::make_unique<TiXmlDocument>();
-  if (!LoadDocumentFile(*document, fileName)) {
-    ILogSystem.Msg(2, msg::kOpenFailed, fileName, document->ErrorDesc());
+  if (const char* failure = LoadDocumentFile(*document, fileName)) {
+    ILogSystem.Msg(2, msg::kOpenFailed, fileName, failure);
     return 0;
   }
   return TakeSlot(*IInternal, index, std::move(document));
@@ -323,8 +345,8 @@ int Tessarix_Main::XMLOpen(const char* packageName, const char* blockName) {
     text = ParserText(reinterpret_cast<const char*>(block.Data()), block.Size());
   }
   auto document = std::make_unique<TiXmlDocument>();
-  if (!ParseInto(*document, text)) {
-    ILogSystem.Msg(2, msg::kOpenBlockFailed, packageName, blockName, document->ErrorDesc());
+  if (const char* failure = ParseInto(*document, text)) {
+    ILogSystem.Msg(2, msg::kOpenBlockFailed, packageName, blockName, failure);
     return 0;
   }
   return TakeSlot(*IInternal, index, std::move(document));
@@ -343,7 +365,8 @@ int Tessarix_Main::XMLSave(int handle, const char* fileName) {
 bool Tessarix_Main::XMLSave(int handle, const char* packageName, const char* blockName) {
   XmlSlot* slot = SlotOf(*IInternal, handle);
   if (!slot || !packageName || !blockName || !IStuffDPF) return false;
-  const BlockSave result = SaveFileBlock(packageName, blockName, DocumentText(*slot->document));
+  const std::optional<std::string> text = DocumentText(*slot->document);
+  const BlockSave result = text ? SaveFileBlock(packageName, blockName, *text) : BlockSave::kNotSaved;
   if (result == BlockSave::kNotSaved) ILogSystem.Msg(2, msg::kSaveBlockFailed, handle - 1, packageName, blockName);
   return result == BlockSave::kSaved;
 }

@@ -1,13 +1,15 @@
 // 03_Image.cpp - the image interface: "IMG" blocks of DPF packages and plain BMP files.
 //
 // Depends on: 03_Packages (IStuffDPF: open, create, load and add blocks), 03_ImageFormat
-// (pixel format record, display format), 02_LogSystem, SDL 1.2 BMP loading.
+// (pixel format record, display format), 03_PngFile (PNG encoding), 02_LogSystem, SDL 1.2
+// BMP loading.
 // Build settings: none.
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "internal/display_format.h"
 #include "internal/image.h"
@@ -15,6 +17,7 @@
 #include "internal/main.h"
 #include "internal/package_access.h"
 #include "internal/pixel_format.h"
+#include "internal/png_file.h"
 #include "tessarix/core.h"
 #include "tessarix/image.h"
 #include "tessarix/log.h"
@@ -44,6 +47,7 @@ constexpr char kLoadAlphaPerPixel[] =
 constexpr char kSaveNoPixels[] = " \xB7 [IImage->Save('%s','%s')] Error: image has no pixels.\n";
 constexpr char kLoadBMPNotFound[] = " \xB7 [IImage->LoadBMP(%s)] Error: file not found.\n";
 constexpr char kSaveBMPNull[] = " \xB7 [IImage->SaveBMP(%s,%d)] Error: surface is null.\n";
+constexpr char kSavePNGFailed[] = " \xB7 [IImage->SavePNG(%s)] Error: %s.\n";
 }  // namespace msg
 
 // Width, height and format that an "IMG" block declares.
@@ -186,5 +190,23 @@ int Tessarix_IImage::SaveBMP(const char* file, SDL_Surface* surface) {
     return 0;
   }
   if (file) SDL_SaveBMP_RW(surface, SDL_RWFromFile(file, "wb"), 1);
+  return 1;
+}
+
+// Writes the surface as a PNG file; 1 when every byte reached the file.
+int Tessarix_IImage::SavePNG(const char* file, SDL_Surface* surface) {
+  if (!file || !surface) return 0;
+  const std::vector<Uint8> bytes = tsx::png::Encode(surface);
+  if (bytes.empty()) {
+    ILogSystem.Msg(2, msg::kSavePNGFailed, file, "the image cannot be encoded");
+    return 0;
+  }
+  std::FILE* out = std::fopen(file, "wb");
+  const bool written = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  const bool closed = out && std::fclose(out) == 0;
+  if (!written || !closed) {
+    ILogSystem.Msg(2, msg::kSavePNGFailed, file, "the file cannot be written");
+    return 0;
+  }
   return 1;
 }

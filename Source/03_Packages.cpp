@@ -42,7 +42,6 @@ using HandleEntry = scInternalStuffDPF::HandleEntry;
 namespace {
 
 constexpr int kHandleCounterRange = 333666;
-constexpr Uint32 kCompactPauseMs = 10;
 constexpr int kBytesPerKilobyte = 1024;
 constexpr int kFullPercentage = 100;
 // What a compressed block's first decoding may produce per stored byte, plus a margin.
@@ -665,7 +664,7 @@ std::optional<int> WriteCompactedCopy(scInternalStuffDPF& dpf, const HandleEntry
                writer.Append(area.data(), area.size());
       ++count;
     }
-    tsx::clock::Delay(kCompactPauseMs);
+    if (dpf.compactPauseMs > 0) tsx::clock::Delay(dpf.compactPauseMs);
     return copied;
   });
   if (!copied || !writer.Finish(dpf)) return std::nullopt;
@@ -1073,6 +1072,9 @@ void Tessarix_IStuffDPF::SetAccessMode(char mode) {
   IInternal->accessMode = mode > 0 ? 1 : 0;
   ILogSystem.Msg(5, mode > 0 ? msg::kAccessLowLevel : msg::kAccessNormal);
 }
+
+// Sets the wait after each block that Compact copies.
+void Tessarix_IStuffDPF::SetCompactPause(Uint32 milliseconds) { IInternal->compactPauseMs = milliseconds; }
 
 // Number of blocks in the package, deleted ones included; -1 for a handle not open.
 int Tessarix_IStuffDPF::GetNumBlock(int handle) {

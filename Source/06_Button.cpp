@@ -7,6 +7,7 @@
 // states, drawing) is 06_ButtonRuntime.cpp.
 // Build settings: none.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -348,9 +349,10 @@ namespace tsx::button {
 
 // The working button with that ID, used or not; null for an ID no slot has.
 Record* SlotOf(Manager& manager, int id) {
+  if (id < 1) return nullptr;
   const int layer = (id - 1) / kLayerIdStep;
   const int slot = (id - 1) % kLayerIdStep;
-  if (id < 1 || layer >= kLayers || slot >= kLayerSlots) return nullptr;
+  if (layer >= kLayers || slot >= kLayerSlots) return nullptr;
   return &manager.layers[layer][slot];
 }
 
@@ -451,7 +453,7 @@ int Tessarix_IButton::Create(IButtonNew* def, const char* name, unsigned char ma
   button.knobX = button.x, button.knobY = button.y;
   if (HasValue(button.type)) {
     button.range = def->range;
-    button.value = def->cvalue;
+    button.value = std::max(0, std::min(def->cvalue, int{button.range}));  // as SetCurrentValue keeps it
   }
   if (button.type == BTYPE_CHECK) button.range = BSTATE_NORMAL;
   SetActiveRect(button, false);

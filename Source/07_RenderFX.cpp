@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "internal/cursor_guard.h"
 #include "internal/pixels.h"
@@ -284,9 +285,31 @@ void PixelEffect(SDL_Surface* source, SDL_Surface* destination, int mode, int fr
   });
 }
 
+// Frees a surface copy at scope end.
+struct SurfaceFree {
+  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using SurfaceCopy = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+// Whether the mode draws through SDL's blit (the wave, and the pixelate of block size 1).
+bool Blits(int mode, int frame) { return mode == TSX_FX_WAVE || (mode == TSX_FX_PIXELATE && PixelateBlock(frame) <= 1); }
+
+// A plain copy (same format and keying, not RLE-encoded) to read from when an effect blits
+// a surface onto itself: SDL cannot blit an RLE-encoded surface onto itself, since locking
+// it for the writes undoes the encoding the blit reads. Null when none is needed.
+SurfaceCopy SelfBlitSource(SDL_Surface* source, SDL_Surface* destination, int mode, int frame) {
+  if (source != destination || !Blits(mode, frame)) return nullptr;
+  return SurfaceCopy(SDL_ConvertSurface(source, source->format, SDL_SWSURFACE));
+}
+
 // Draws the effect of one mode; unknown modes draw nothing.
 void DrawEffect(SDL_Surface* source, SDL_Surface* destination, int mode, int frame) {
   if (mode < TSX_FX_POSTERIZE || mode > TSX_FX_BLUE) return;
+  const SurfaceCopy copy = SelfBlitSource(source, destination, mode, frame);
+  if (source == destination && Blits(mode, frame)) {
+    if (!copy) return;
+    source = copy.get();
+  }
   tsx::CursorGuard guard(destination, nullptr);
   if (mode == TSX_FX_WAVE) {
     Wave(source, destination, frame);

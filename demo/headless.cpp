@@ -7,6 +7,7 @@
 #include "headless.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -28,7 +29,8 @@ const char kUsage[] =
     "                      that advances exactly 1/20 s per logic frame\n"
     "  --frames N          stop after N logic frames (headless default: 600)\n"
     "  --script FILE       play the key presses and releases of FILE\n"
-    "  --shot N:FILE.bmp   save the screen as drawn after logic frame N (0: before the first)\n"
+    "  --shot N:FILE.bmp   save the screen as drawn after logic frame N (0: before the first);\n"
+    "                      a FILE.png name saves a PNG file\n"
     "  --dump N:FILE       write the game state after logic frame N\n"
     "  --record FILE       write every logic frame's keys to FILE (a replay)\n"
     "  --replay FILE       play a recorded game back, to the same pixels\n"
@@ -101,6 +103,21 @@ bool ReadFrameFile(const std::string& option, const std::string& text, FrameFile
   }
   file->path = text.substr(colon + 1);
   return true;
+}
+
+// Whether a file name ends in that ending, in any case.
+bool EndsWith(const std::string& path, const std::string& ending) {
+  if (path.size() <= ending.size()) return false;
+  for (size_t i = 0; i < ending.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(path[path.size() - ending.size() + i])) != ending[i]) return false;
+  return true;
+}
+
+// Saves the screen as a PNG file for a ".png" name, else as a BMP file; false when it fails.
+bool SaveScreenshot(const std::string& path) {
+  if (!Tessarix.screen) return false;
+  if (EndsWith(path, ".png")) return IImage->SavePNG(path.c_str(), Tessarix.screen) == 1;
+  return SDL_SaveBMP(Tessarix.screen, path.c_str()) == 0;
 }
 
 // Writes bytes to a file; false when it cannot be written.
@@ -208,6 +225,10 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
       } else {
         FrameFile file;
         if (!ReadFrameFile(option, value, &file, error)) return false;
+        if (option == "--shot" && !EndsWith(file.path, ".bmp") && !EndsWith(file.path, ".png")) {
+          *error = "--shot writes .bmp or .png files, not '" + file.path + "'";
+          return false;
+        }
         (option == "--shot" ? options->shots : options->dumps).push_back(file);
       }
     } else if (option == "--host") {
@@ -330,7 +351,7 @@ bool HeadlessDriver::AfterRender(int frame, const std::function<std::string()>& 
   bool written = true;
   for (const FrameFile& shot : options.shots) {
     if (shot.frame != frame) continue;
-    if (!Tessarix.screen || SDL_SaveBMP(Tessarix.screen, shot.path.c_str()) != 0) {
+    if (!SaveScreenshot(shot.path)) {
       *error = "cannot write the screenshot '" + shot.path + "'";
       written = false;
     }

@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev zlib1g-dev
   doxygen lintian
   libsdl1.2-compat
+  libsdl-image1.2-dev
 )
 
 missing=()

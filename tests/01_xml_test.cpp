@@ -392,6 +392,66 @@ TEST_F(XmlDocuments, UnreadableBlocksTakeNoSlot) {
   EXPECT_EQ(OpenText(kConfig), 1);  // no slot was taken
 }
 
+// `count` copies of the text.
+std::string Repeated(const std::string& text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+
+TEST_F(XmlDocuments, DocumentsNestedTooDeeplyAreRefusedFromFilesAndBlocks) {
+  constexpr int kLimit = 2000;
+  constexpr int kStackBreaker = 40000;  // deep enough to run the parser out of stack
+  const std::string utf8 = "<?xml version=\"1.0\"?>";
+  const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+  struct Case {
+    const char* what;
+    std::string text;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"at the limit", Repeated("<a>", kLimit) + Repeated("</a>", kLimit), true},
+      {"one deeper", Repeated("<a>", kLimit + 1) + Repeated("</a>", kLimit + 1), false},
+      {"never closed", Repeated("<a>", kStackBreaker), false},
+      {"with attributes", Repeated("<a x='1' y=\"/>\">", kStackBreaker), false},
+      {"end tags in comments", Repeated("<a><!--</a>-->", kStackBreaker), false},
+      {"end tags in CDATA", Repeated("<a><![CDATA[</a>]]>", kStackBreaker), false},
+      {"end tags in other nodes", Repeated("<a><!x </a>>", kStackBreaker), false},
+      {"end tags inside UTF-8 characters", utf8 + Repeated("<a>\xE0</a>", kStackBreaker), false},
+      {"Latin-1 bytes before end tags", latin1 + "<r>" + Repeated("<a>\xE0</a>", kStackBreaker) + "</r>", true},
+      {"wide and flat", "<r>" + Repeated("<a><b/></a>", kStackBreaker) + "</r>", true},
+  };
+  std::remove("deep.dpf");
+  for (const Case& c : cases) {
+    WriteFile("deep.xml", c.text);
+    const int fromFile = Tessarix.XMLOpen("deep.xml");
+    EXPECT_EQ(fromFile > 0, c.opens) << c.what;
+    Tessarix.XMLClose(fromFile);
+    DPF_BlockData record = tsx::test::dpf::Named("deep.xml", "FILE");
+    const int package = tsx::platform::FileExists("deep.dpf") ? IStuffDPF->Open("deep.dpf") : IStuffDPF->Create("deep.dpf");
+    IStuffDPF->Delete(package, &record);
+    IStuffDPF->Close(package);
+    ASSERT_TRUE(tsx::test::AddRawBlock("deep.dpf", "deep.xml", "FILE", c.text));
+    const int fromBlock = Tessarix.XMLOpen("deep.dpf", "deep.xml");
+    EXPECT_EQ(fromBlock > 0, c.opens) << c.what;
+    Tessarix.XMLClose(fromBlock);
+  }
+  EXPECT_TRUE(LogContains(" \xB7 [Tessarix.XMLOpen('deep.xml')] Error: the document is nested deeper than 2000 elements\n"));
+  EXPECT_TRUE(LogContains(
+      " \xB7 [Tessarix.XMLOpen('deep.dpf','deep.xml')] Error: the document is nested deeper than 2000 elements\n"));
+}
+
+TEST_F(XmlDocuments, ABlockHoldsTheBytesAFileSaveWrites) {
+  std::remove("same.dpf");
+  for (const char* text : {kConfig, "<mixed><a />tail</mixed>", "<p>one<b>two</b>three<i/>four</p>"}) {
+    const int handle = OpenText(text);
+    ASSERT_EQ(Tessarix.XMLSave(handle, "same.xml"), 1);
+    ASSERT_TRUE(Tessarix.XMLSave(handle, "same.dpf", "same.xml"));
+    EXPECT_EQ(FileBlock("same.dpf", "same.xml"), ReadFile("same.xml")) << text;
+    Tessarix.XMLClose(handle);
+  }
+}
+
 TEST_F(XmlDocuments, BlockBytesAreReadAsTheyStandAndNoFurther) {
   // A compressed block loads into a buffer of exactly its size: the text ends at the
   // block's last byte, without a terminator after it.

@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL/SDL_image.h>
+#include <fcntl.h>
+#include <glob.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -205,7 +211,19 @@ TEST_F(DpfTool, FailuresGiveTheirStatusAndMessageOnStandardError) {
       {{"create", "good.dpf"}, 1, "exists (use --force"},
       {{"convert", "good.dpf", "-o"}, 2, "-o needs a value"},
       {{"convert", "notdpf.dpf"}, 1, "not a version 3 package"},
+      {{"extract", "good.dpf", "block"}, 1, "'block' exists (use --force to replace it)"},
+      {{"extract", "good.dpf", "--all"}, 1, "'block' exists (use --force to replace it)"},
+      {{"extract", "good.dpf", "--all", "-C", "."}, 1, "'./block' exists (use --force to replace it)"},
+      {{"extract", "good.dpf", "--all", "-C", "nowhere"}, 1, "'nowhere' does not exist"},
+      {{"extract", "good.dpf", "--all", "-C", "file.txt"}, 1, "'file.txt' is not a directory"},
+      {{"extract", "good.dpf", "block", "--type", "IMG"}, 1, "no block 'block' of type IMG in 'good.dpf'"},
+      {{"add-image", "good.dpf", "file.txt"}, 1, "'file.txt' is not a BMP or PNG picture"},
+      {{"add-image", "good.dpf", "nothere.bmp"}, 1, "cannot read 'nothere.bmp'"},
+      {{"export-image", "good.dpf", "block", "x.png"}, 1, "'block' is a FILE block, not an image (IMG)"},
+      {{"export-image", "good.dpf", "nothing", "x.png"}, 1, "no block 'nothing'"},
+      {{"list"}, 2, "[--password-file FILE]"},
   };
+  WriteFile("block", "someone's file");
   const std::string before = ReadFile("good.dpf");
   for (const Case& c : cases) {
     const ToolRun run = Dpf(c.words);
@@ -214,7 +232,11 @@ TEST_F(DpfTool, FailuresGiveTheirStatusAndMessageOnStandardError) {
     EXPECT_EQ("", run.out) << c.words[0];
   }
   EXPECT_EQ(before, ReadFile("good.dpf"));
+  EXPECT_EQ("someone's file", ReadFile("block"));
+  EXPECT_NE(0, access("x.png", F_OK));
   EXPECT_TRUE(NoLeftovers(Listing()));
+  EXPECT_EQ(0, Dpf({"extract", "good.dpf", "--all", "--force"}).status);
+  EXPECT_EQ("data", ReadFile("block"));
 }
 
 TEST_F(DpfTool, ExtractionNeverWritesOutsideTheTargetDirectory) {
@@ -332,14 +354,19 @@ TEST_F(DpfTool, ConvertKeepsTheVersion3OriginalAndNeverReplacesOne) {
   EXPECT_EQ(old, ReadFile("old.dpf"));
   EXPECT_EQ("12345", LoadWithLibrary("new.dpf", "FILE", "map"));
 
-  WriteFile("old_v3.dpf", "someone's file");
-  EXPECT_EQ(1, Dpf({"convert", "old.dpf"}).status);
-  EXPECT_EQ("someone's file", ReadFile("old_v3.dpf"));
-  EXPECT_EQ(old, ReadFile("old.dpf"));
-  ASSERT_EQ(0, std::remove("old_v3.dpf"));
   ASSERT_EQ(0, Dpf({"convert", "old.dpf"}).status);
   EXPECT_EQ(old, ReadFile("old_v3.dpf"));
   EXPECT_EQ("12345", LoadWithLibrary("old.dpf", "FILE", "map"));
+
+  // With that name taken, the original goes where the library's own conversion puts it.
+  WriteFile("again.dpf", old);
+  WriteFile("again_v3.dpf", "someone's file");
+  const ToolRun again = Dpf({"convert", "again.dpf"});
+  ASSERT_EQ(0, again.status) << again.err;
+  EXPECT_NE(std::string::npos, again.out.find("'again_v3_2.dpf'"));
+  EXPECT_EQ("someone's file", ReadFile("again_v3.dpf"));
+  EXPECT_EQ(old, ReadFile("again_v3_2.dpf"));
+  EXPECT_EQ("12345", LoadWithLibrary("again.dpf", "FILE", "map"));
   EXPECT_TRUE(NoLeftovers(Listing()));
 }
 
@@ -369,6 +396,265 @@ TEST_F(DpfTool, ImagesGoInAndOutAsBitmaps) {
   EXPECT_EQ(1, Dpf({"add-image", "img.dpf", "img.dpf", "--name", "bad"}).status);
 }
 
+TEST_F(DpfTool, OnlyConvertChangesAVersion3Package) {
+  const std::string old = pkgfile::V3Package({{"map", "FILE", 1, 5, "12345"}});
+  WriteFile("old.dpf", old);
+  WriteFile("file.txt", "x");
+  const std::vector<std::vector<std::string>> commands = {
+      {"list", "old.dpf"},      {"info", "old.dpf"},
+      {"verify", "old.dpf"},    {"extract", "old.dpf", "map", "-o", "map.out"},
+      {"extract", "old.dpf", "--all"},  {"export-image", "old.dpf", "map", "map.bmp"},
+      {"add", "old.dpf", "file.txt"},   {"rm", "old.dpf", "map", "--type", "FILE"},
+      {"compact", "old.dpf"},   {"protect", "old.dpf"},
+  };
+  for (const std::vector<std::string>& words : commands) {
+    const ToolRun run = Dpf(words, "DPF_PASSWORD=" + Quoted(kPassword));
+    EXPECT_EQ(1, run.status) << words[0];
+    EXPECT_NE(std::string::npos, run.err.find("'old.dpf' is a version 3 package: run dpf convert")) << run.err;
+    EXPECT_EQ(old, ReadFile("old.dpf")) << words[0];
+    EXPECT_NE(0, access("old_v3.dpf", F_OK)) << words[0];
+  }
+  EXPECT_EQ(0, access("file.txt", F_OK));
+  EXPECT_NE(0, access("map", F_OK));
+  EXPECT_TRUE(NoLeftovers(Listing()));
+}
+
+TEST_F(DpfTool, AWrongPasswordIsReportedAsSuch) {
+  AddWithLibrary("plain.dpf", "secret", "FILE", 0, Bytes(2000, 7));
+  AddWithLibrary("plain.dpf", "notes", "FILE", 1, "some notes");
+  ASSERT_EQ(0, Dpf({"protect", "plain.dpf"}, "DPF_PASSWORD=" + Quoted(kPassword)).status);
+  const std::string before = ReadFile("plain_secure.dpf");
+  WriteFile("file.txt", "x");
+  const std::vector<std::vector<std::string>> commands = {
+      {"list", "plain_secure.dpf"},
+      {"list", "plain_secure.dpf", "--json"},
+      {"verify", "plain_secure.dpf"},
+      {"info", "plain_secure.dpf"},
+      {"extract", "plain_secure.dpf", "secret", "-o", "out.bin"},
+      {"add", "plain_secure.dpf", "file.txt"},
+      {"compact", "plain_secure.dpf"},
+      {"unprotect", "plain_secure.dpf"},
+  };
+  for (const char* wrong : {"wrong password", "correct horsf", "12345678"}) {
+    for (const std::vector<std::string>& words : commands) {
+      const ToolRun run = Dpf(words, std::string("DPF_PASSWORD=") + Quoted(wrong));
+      EXPECT_EQ(1, run.status) << words[0] << " " << wrong;
+      EXPECT_NE(std::string::npos, run.err.find("wrong password or damaged package")) << words[0] << ": " << run.err;
+      EXPECT_EQ("", run.out) << words[0];
+    }
+  }
+  EXPECT_EQ(before, ReadFile("plain_secure.dpf"));
+  EXPECT_NE(0, access("out.bin", F_OK));
+  EXPECT_NE(0, access("plain_secure_unsecure.dpf", F_OK));
+  const ToolRun right = Dpf({"list", "plain_secure.dpf"}, "DPF_PASSWORD=" + Quoted(kPassword));
+  EXPECT_EQ(0, right.status) << right.err;
+  EXPECT_NE(std::string::npos, right.out.find("secret"));
+}
+
+TEST_F(DpfTool, ControlBytesInNamesReachTheTerminalEscaped) {
+  AddWithLibrary("names.dpf", "red\x1b[31mtext", "FILE", 1, "a");
+  AddWithLibrary("names.dpf", "bell\a\x9b" "2J", "T\x1b", 1, "b");
+  AddWithLibrary("names.dpf", "back\\slash", "FILE", 1, "c");
+  const ToolRun list = Dpf({"list", "names.dpf"});
+  ASSERT_EQ(0, list.status) << list.err;
+  const ToolRun verify = Dpf({"verify", "names.dpf", "-v"});
+  ASSERT_EQ(0, verify.status) << verify.err;
+  for (const std::string& out : {list.out, verify.out}) {
+    EXPECT_EQ(std::string::npos, out.find('\x1b'));
+    EXPECT_EQ(std::string::npos, out.find('\a'));
+    EXPECT_EQ(std::string::npos, out.find('\x9b'));
+    EXPECT_NE(std::string::npos, out.find("red\\x1b[31mtext"));
+    EXPECT_NE(std::string::npos, out.find("bell\\x07\\x9b2J"));
+    EXPECT_NE(std::string::npos, out.find("T\\x1b"));
+    EXPECT_NE(std::string::npos, out.find("back\\\\slash"));
+  }
+  const ToolRun missing = Dpf({"extract", "names.dpf", "red\x1b[31mtext", "--type", "X\x1b", "-o", "-"});
+  EXPECT_EQ(1, missing.status);
+  EXPECT_EQ(std::string::npos, missing.err.find('\x1b'));
+  EXPECT_NE(std::string::npos, missing.err.find("no block 'red\\x1b[31mtext' of type X\\x1b"));
+}
+
+// Whether a work folder beside the package holds the tool's copy of it.
+bool WorkCopyExists() {
+  glob_t found {};
+  const bool exists = glob(".dpf-work-*/work.dpf", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+  globfree(&found);
+  return exists;
+}
+
+// Starts dpf with those words in a child process whose standard streams go to files; its id.
+pid_t StartDpf(const std::vector<std::string>& words) {
+  const pid_t child = fork();
+  if (child != 0) return child;
+  const int out = open("tool.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(out, 1);
+  dup2(out, 2);
+  std::vector<char*> argv = {const_cast<char*>(DPF_PROGRAM)};
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  execv(DPF_PROGRAM, argv.data());
+  _exit(127);
+}
+
+TEST_F(DpfTool, InterruptedCommandsLeaveNoWorkFolders) {
+  AddWithLibrary("keep.dpf", "first", "FILE", 0, Bytes(1000, 4));
+  const std::string before = ReadFile("keep.dpf");
+  ASSERT_EQ(0, mkfifo("pipe", 0600));
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    // The tool waits for a writer on the pipe while its work folder holds the copy.
+    const pid_t child = StartDpf({"add", "keep.dpf", "pipe"});
+    ASSERT_GT(child, 0);
+    bool working = false;
+    for (int poll = 0; poll < 6000 && !working; ++poll) {
+      working = WorkCopyExists();
+      if (!working) usleep(10000);
+    }
+    ASSERT_TRUE(working) << "the tool never started its work";
+    ASSERT_EQ(0, kill(child, signal));
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_TRUE(NoLeftovers(Listing())) << Listing();
+    EXPECT_EQ(before, ReadFile("keep.dpf"));
+  }
+}
+
+// A 32-bit number in the big-endian order PNG uses.
+std::string BigEndian32(Uint32 value) {
+  return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+}
+
+// One PNG chunk with its CRC-32.
+std::string PngChunk(const std::string& type, const std::string& data) {
+  const std::string typed = type + data;
+  return BigEndian32(Uint32(data.size())) + typed +
+         BigEndian32(Tessarix.CRC32(typed.data(), static_cast<int>(typed.size())));
+}
+
+// An 8-bit grey PNG (colour type 0) of those pixels, rows unfiltered in one stored
+// (uncompressed) deflate block.
+std::string GreyPng(int width, int height, const std::string& pixels) {
+  std::string rows;
+  for (int y = 0; y < height; ++y) rows += '\0' + pixels.substr(std::size_t(y * width), std::size_t(width));
+  Uint32 a = 1, b = 0;
+  for (unsigned char c : rows) a = (a + c) % 65521, b = (b + a) % 65521;
+  const Uint16 length = Uint16(rows.size());
+  std::string stream = {'\x78', '\x01', '\x01', char(length), char(length >> 8), char(~length), char(~length >> 8)};
+  stream += rows + BigEndian32((b << 16) | a);
+  const std::string header = BigEndian32(Uint32(width)) + BigEndian32(Uint32(height)) + std::string("\x08\0\0\0\0", 5);
+  return "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", header) + PngChunk("IDAT", stream) + PngChunk("IEND", "");
+}
+
+TEST_F(DpfTool, PngPicturesKeepTheirAlphaThroughAPackage) {
+  SDL_Surface* made = SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, 9, 5, 32, 0x000000FF, 0x0000FF00,
+                                           0x00FF0000, 0xFF000000);
+  tsx::test::Surface picture(made);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 9; ++x) {
+      SDL_Rect dot = {static_cast<Sint16>(x), static_cast<Sint16>(y), 1, 1};
+      SDL_FillRect(picture, &dot, SDL_MapRGBA(picture->format, Uint8(25 * x), Uint8(50 * y), 77, Uint8(30 * x + y)));
+    }
+  ASSERT_EQ(1, IImage->SavePNG("in.png", picture));
+  ASSERT_EQ(0, Dpf({"add-image", "img.dpf", "in.png"}).status);
+
+  // The block is the one the library writes from the loaded picture.
+  tsx::test::Surface loaded(IMG_Load("in.png"));
+  ASSERT_NE(nullptr, loaded.surface);
+  ASSERT_EQ(1, IImage->Save("library.dpf", "in", loaded));
+  EXPECT_EQ(LoadWithLibrary("library.dpf", "IMG", "in"), LoadWithLibrary("img.dpf", "IMG", "in"));
+
+  for (const char* output : {"out.png", "OUT.PNG"}) {
+    ASSERT_EQ(0, Dpf({"export-image", "img.dpf", "in", output}).status);
+    tsx::test::Surface back(IMG_Load(output));
+    ASSERT_NE(nullptr, back.surface) << output;
+    ASSERT_EQ(9, back->w);
+    ASSERT_EQ(5, back->h);
+    ASSERT_NE(0u, back->format->Amask) << output;
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 9; ++x) {
+        Uint8 r, g, b, a;
+        SDL_GetRGBA(tsx::test::PixelAt(back, x, y), back->format, &r, &g, &b, &a);
+        EXPECT_EQ((std::vector<int>{25 * x, 50 * y, 77, 30 * x + y}), (std::vector<int>{r, g, b, a})) << x << "," << y;
+      }
+  }
+  // A grey PNG comes in as a paletted picture.
+  std::string greyPixels;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) greyPixels += char(40 * x + y);
+  WriteFile("grey.png", GreyPng(6, 4, greyPixels));
+  ASSERT_EQ(0, Dpf({"add-image", "img.dpf", "grey.png"}).status);
+  ASSERT_EQ(0, Dpf({"export-image", "img.dpf", "grey", "grey.bmp"}).status);
+  tsx::test::Surface greyBack(SDL_LoadBMP("grey.bmp"));
+  ASSERT_NE(nullptr, greyBack.surface);
+  for (int x = 0; x < 6; ++x) {
+    Uint8 r, g, b;
+    SDL_GetRGB(tsx::test::PixelAt(greyBack, x, 2), greyBack->format, &r, &g, &b);
+    EXPECT_EQ(40 * x + 2, r);
+    EXPECT_EQ(r, b);
+  }
+  // A BMP name still gives a BMP.
+  ASSERT_EQ(0, Dpf({"export-image", "img.dpf", "in", "out.bmp"}).status);
+  EXPECT_EQ("BM", ReadFile("out.bmp").substr(0, 2));
+  EXPECT_TRUE(NoLeftovers(Listing()));
+}
+
+// What the shell completion offers for the words of a command line (the last one being
+// completed), in a plain bash without the bash-completion package.
+std::vector<std::string> Completions(const std::vector<std::string>& words) {
+  const std::string program = DPF_PROGRAM;
+  const std::string folder = program.substr(0, program.rfind('/'));
+  std::string script = "source " + Quoted(DPF_COMPLETION) + " && COMP_WORDS=(";
+  for (const std::string& word : words) script += Quoted(word) + " ";
+  script += "); COMP_CWORD=" + std::to_string(words.size() - 1) + "; _dpf; printf '%s\\n' \"${COMPREPLY[@]}\"";
+  const std::string command = "PATH=" + Quoted(folder) + ":\"$PATH\" bash --norc --noprofile -c " + Quoted(script) +
+                              " > completion.out 2>&1";
+  std::vector<std::string> offered;
+  if (std::system(command.c_str()) != 0) return {"<bash failed: " + ReadFile("completion.out") + ">"};
+  std::string line;
+  for (char c : ReadFile("completion.out")) {
+    if (c != '\n') {
+      line += c;
+    } else if (!line.empty()) {
+      offered.push_back(line);
+      line.clear();
+    }
+  }
+  return offered;
+}
+
+TEST_F(DpfTool, CompletionOffersBlockNamesWhereABlockNameGoes) {
+  AddWithLibrary("game.dpf", "title", "IMG", 1, "x");
+  AddWithLibrary("game.dpf", "tiles", "TILE", 1, "x");
+  AddWithLibrary("game.dpf", "level one", "FILE", 1, "x");
+  AddWithLibrary("game.dpf", "gone", "FILE", 1, "x");
+  ASSERT_EQ(0, Dpf({"rm", "game.dpf", "gone", "--type", "FILE"}).status);
+  WriteFile("title.txt", "x");
+  using Words = std::vector<std::string>;
+  struct Case {
+    Words words;
+    Words offered;
+  };
+  const Case cases[] = {
+      {{"dpf", "ex"}, {"export-image", "extract"}},
+      {{"dpf", "extract", "game.dpf", "ti"}, {"tiles", "title"}},
+      {{"dpf", "extract", "game.dpf", "le"}, {"level\\ one"}},
+      {{"dpf", "extract", "--type", "FILE", "game.dpf", "g"}, {}},
+      {{"dpf", "rm", "game.dpf", "t"}, {"tiles", "title"}},
+      {{"dpf", "export-image", "game.dpf", "tit"}, {"title"}},
+      {{"dpf", "export-image", "game.dpf", "title", "tit"}, {"title.txt"}},
+      {{"dpf", "add", "game.dpf", "tit"}, {"title.txt"}},
+      {{"dpf", "list", "ga"}, {"game.dpf"}},
+      {{"dpf", "extract", "game.dpf", "--f"}, {"--force"}},
+      {{"dpf", "add", "game.dpf", "x", "--method", ""}, {"0", "1", "2"}},
+  };
+  for (const Case& c : cases) {
+    Words offered = Completions(c.words);
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(c.offered, offered) << c.words.back();
+  }
+}
+
 TEST_F(DpfTool, EveryCommandHasHelp) {
   for (const char* command : {"list", "info", "create", "add", "extract", "rm", "compact", "protect", "unprotect",
                               "verify", "convert", "add-image", "export-image"}) {
@@ -376,6 +662,12 @@ TEST_F(DpfTool, EveryCommandHasHelp) {
     EXPECT_EQ(0, help.status) << command;
     EXPECT_EQ(0u, help.out.find(std::string("usage: dpf ") + command)) << help.out;
   }
+  for (const char* command : {"list", "info", "add", "extract", "rm", "compact", "protect", "unprotect", "verify",
+                              "add-image", "export-image"})
+    EXPECT_NE(std::string::npos, Dpf({command, "--help"}).out.find("[--password-file FILE]\n")) << command;
+  const std::string extract = Dpf({"extract", "--help"}).out;
+  EXPECT_NE(std::string::npos, extract.find("[--sanitize-names]"));
+  EXPECT_NE(std::string::npos, extract.find("[--force]"));
   const ToolRun overview = Dpf({"--help"});
   EXPECT_EQ(0, overview.status);
   EXPECT_NE(std::string::npos, overview.out.find("export-image"));

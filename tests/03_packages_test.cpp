@@ -286,6 +286,29 @@ TEST_F(PackageTest, CompactLeavesThePackageWhenItCannotWriteTheCopy) {
   std::remove("dpf.tmp");
 }
 
+TEST_F(PackageTest, CompactPausesAfterEachBlockUnlessTheProgramTurnsItOff) {
+  struct Case {
+    bool setPause;
+    Uint32 pause;
+    Uint32 expectedWait;
+  };
+  // Three blocks walked (one of them deleted); 10 ms after each unless set otherwise.
+  for (const Case& c : {Case{false, 0, 30}, Case{true, 0, 0}, Case{true, 2, 6}}) {
+    int handle = CreatePackage("paused.dpf");
+    Add(handle, "a", "T", 1, "aaaa");
+    Add(handle, "b", "T", 1, "bbbb");
+    Add(handle, "c", "T", 1, "cccc");
+    DPF_BlockData record = Named("b", "T");
+    ASSERT_EQ(IStuffDPF->Delete(handle, &record), 1);
+    IStuffDPF->Close(handle);
+    if (c.setPause) IStuffDPF->SetCompactPause(c.pause);
+    tsx::test::ManualClock clock;
+    EXPECT_EQ(IStuffDPF->Compact("paused.dpf"), 1);
+    EXPECT_EQ(clock.Now() - 1000, c.expectedWait) << c.pause;
+    IStuffDPF->SetCompactPause(10);
+  }
+}
+
 TEST_F(PackageTest, OpenRefusesWhatIsNotAnIntactPackage) {
   const int handle = CreatePackage("good.dpf");
   Add(handle, "a", "T", 0, Pattern(4000, 11));

@@ -3,11 +3,14 @@
 // Draw; sliders, progress bars, check buttons, text input, layers, and the software
 // cursor's cooperation.
 
+#include <climits>
 #include <string>
 #include <vector>
 
 #include "button_images.h"
+#include "dpf_files.h"
 #include "input_state.h"
+#include "package_blocks.h"
 #include "surfaces.h"
 #include "tsx_test.h"
 
@@ -327,6 +330,57 @@ TEST_F(ButtonFrames, ValuesStayWithinTheRangeAndOnlySlidersAndBarsHaveThem) {
   EXPECT_EQ(IButton->GetCurrentValue(99), -1);
   EXPECT_EQ(IButton->GetState(99), -1);
   EXPECT_EQ(IButton->GetText(plain), nullptr);
+}
+
+TEST_F(ButtonFrames, ExtremeCreatedAndStoredValuesAreKeptWithinTheRange) {
+  IButtonNew stored = Definition(BTYPE_SLIDER, 100, 100);
+  stored.range = 100;
+  stored.cvalue = 5;
+  ASSERT_EQ(IButton->Save(kPackage, "slider", &stored), 1);
+  const int package = IStuffDPF->Open(kPackage);
+  std::string block = tsx::test::dpf::LoadBlockBytes(package, "BUT", "slider");
+  DPF_BlockData record = tsx::test::dpf::Named("slider", "BUT");
+  IStuffDPF->Delete(package, &record);
+  IStuffDPF->Close(package);
+  ASSERT_EQ(block.size(), 24u);
+  struct Case {
+    int value, kept, knobX;  // the knob's left edge: 25 pixels into the track, 190 pixels of travel
+  } const cases[] = {{INT_MAX, 100, 315}, {INT_MIN, 0, 125}, {-1, 0, 125}, {50, 50, 220}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    ClearScreen();
+    const int created = Make("slider", BTYPE_SLIDER, 100, 100, 100, c.value);
+    EXPECT_EQ(IButton->GetCurrentValue(created), c.kept);
+    MoveMouse(0, 0);
+    Frame();
+    EXPECT_EQ(At(c.knobX + 5, 105), Color(kPressedColor));
+    IButton->Remove(created);
+
+    std::string patched = block;
+    for (int byte = 0; byte < 4; ++byte) patched[20 + byte] = static_cast<char>(static_cast<Uint32>(c.value) >> (8 * byte));
+    ASSERT_TRUE(tsx::test::AddRawBlock(kPackage, "slider", "BUT", patched));
+    const int loaded = IButton->Load(kPackage, "slider", 0);
+    EXPECT_EQ(IButton->GetCurrentValue(loaded), c.kept);
+    IButton->ForceDraw();
+    Frame();
+    EXPECT_EQ(At(c.knobX + 5, 105), Color(kPressedColor));
+    IButton->Remove(loaded);
+    const int again = IStuffDPF->Open(kPackage);
+    IStuffDPF->Delete(again, &record);
+    IStuffDPF->Close(again);
+  }
+}
+
+TEST_F(ButtonFrames, EveryCallWithTheLowestIdFindsNoButton) {
+  const int id = Make("play", BTYPE_NORMAL, 100, 100);
+  EXPECT_EQ(IButton->GetState(INT_MIN), -1);
+  EXPECT_EQ(IButton->GetCurrentValue(INT_MIN), -1);
+  EXPECT_EQ(IButton->GetRange(INT_MIN), -1);
+  EXPECT_EQ(IButton->GetText(INT_MIN), nullptr);
+  IButton->SetCurrentValue(INT_MIN, 1);
+  IButton->SetState(INT_MIN, BSTATE_PRESSED);
+  IButton->Remove(INT_MIN);
+  EXPECT_EQ(IButton->GetState(id), BSTATE_NORMAL) << "the real button is left alone";
 }
 
 TEST_F(ButtonFrames, CheckButtonTogglesOnEachClickAndKeepsItsStateWhileDisabled) {

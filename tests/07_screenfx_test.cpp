@@ -388,6 +388,28 @@ TEST_F(ScreenFX, WaveShiftsEachRowAlongTheSine) {
   }
 }
 
+TEST_F(ScreenFX, BlittingEffectsDrawAnRleKeyedSurfaceOntoItself) {
+  struct Case {
+    int mode, frame;
+  } const cases[] = {{TSX_FX_WAVE, 7}, {TSX_FX_PIXELATE, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Surface surface(Gradient(kDepths[3], 96, 96));
+    Surface original(SDL_ConvertSurface(surface, surface->format, SDL_SWSURFACE));
+    ASSERT_EQ(SDL_SetColorKey(surface, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0x00010203), 0);
+    Surface target(MakeSurface(kDepths[3], 96, 96));
+    ASSERT_EQ(SDL_BlitSurface(surface, nullptr, target, nullptr), 0);  // encodes it
+    tsx::fx::effectFrame = c.frame;
+    IScreenFX->RenderFX(surface, surface, c.mode);
+    tsx::fx::effectFrame = c.frame;
+    IScreenFX->RenderFX(original, target, c.mode);
+    ASSERT_EQ(SDL_LockSurface(surface), 0);
+    for (int y = 0; y < 96; y += 5)
+      for (int x = 0; x < 96; x += 5) EXPECT_EQ(Read(surface, x, y), Read(target, x, y)) << x << "," << y;
+    SDL_UnlockSurface(surface);
+  }
+}
+
 TEST_F(ScreenFX, SmearAveragesFourPixelsAndJittersEachRow) {
   Surface source(Gradient(kDepths[3], 12, 4)), destination(MakeSurface(kDepths[3], 12, 4));
   const Uint32 untouched = 0x00ABCDEF;

@@ -1,6 +1,7 @@
 // mazeblast's headless mode: options and key scripts, and whole runs of the program on
 // the built data, checked through state dumps and screenshot pixels.
 
+#include <SDL/SDL_image.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -227,6 +228,31 @@ TEST(HeadlessRun, MissingOrDamagedDataStopsWithAClearMessage) {
     EXPECT_EQ(run.output.rfind("mazeblast: ", 0), 0u) << c.name << ": " << run.output;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << c.name << ": " << run.output;
     EXPECT_NE(ReadFile(dir + "/mazeblast.log").find(c.message), std::string::npos) << c.name;
+  }
+}
+
+TEST(HeadlessRun, ScreenshotsArePngOrBmpByTheirName) {
+  const std::string dir = GameDirectory("formats");
+  const GameRun run = RunGame(dir, "--frames 3 --shot 3:shot.png --shot 3:shot.bmp --shot 3:SHOT.PNG");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(ReadFile(dir + "/shot.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(ReadFile(dir + "/SHOT.PNG"), ReadFile(dir + "/shot.png"));
+  Shot png(IMG_Load((dir + "/shot.png").c_str()), SDL_FreeSurface), bmp = LoadShot(dir + "/shot.bmp");
+  ASSERT_TRUE(png && bmp);
+  ASSERT_EQ(png->w, 640);
+  ASSERT_EQ(png->h, 480);
+  for (int y = 0; y < 480; y += 7)
+    for (int x = 0; x < 640; x += 7) {
+      const SDL_Color a = PixelAt(png.get(), x, y), b = PixelAt(bmp.get(), x, y);
+      ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << x << "," << y;
+    }
+  for (const char* name : {"shot.jpg", "shot", "shot.png.txt"}) {
+    const GameRun refused = RunGame(dir, std::string("--frames 3 --shot 3:") + name);
+    EXPECT_EQ(refused.status, 2) << name;
+    EXPECT_NE(refused.output.find(std::string("--shot writes .bmp or .png files, not '") + name + "'"),
+              std::string::npos)
+        << refused.output;
+    EXPECT_FALSE(std::ifstream(dir + "/" + name).good()) << name;
   }
 }
 

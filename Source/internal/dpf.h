@@ -265,6 +265,7 @@ struct scInternalStuffDPF {
   Uint32 cursorPackedSize = 0;
 
   char accessMode = 0;
+  Uint32 compactPauseMs = 10;  // the wait after each block Compact copies
 
   std::vector<unsigned char> scratch;  // stored form of the block being loaded
 

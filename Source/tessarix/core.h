@@ -193,7 +193,8 @@ class Tessarix_Main {
   // ---- XML documents (01_Xml.cpp) ----
   // Up to ten documents open at once, each behind a handle 1..10 (0 means failure) with a
   // cursor on one of its elements. Operations on the element fail (0 or null) while the
-  // cursor points nowhere: move it first with XMLNodeFirst or XMLNodePointTo.
+  // cursor points nowhere: move it first with XMLNodeFirst or XMLNodePointTo. A document
+  // whose elements nest deeper than 2000 levels is refused by XMLOpen.
   //   int h = Tessarix.XMLOpen("graficos.dpf", "config.xml");
   //   if (h && Tessarix.XMLNodePointTo(h, 2, "config", "video")) Tessarix.XMLAttributeGet(h, "width", &width);
   //   Tessarix.XMLClose(h);

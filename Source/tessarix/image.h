@@ -1,4 +1,4 @@
-// tessarix/image.h - images as "IMG" blocks of DPF packages, and plain BMP files.
+// tessarix/image.h - images as "IMG" blocks of DPF packages, plain BMP files and PNG files.
 //
 // SDL_Surface* title = IImage->Load("graficos.dpf", "titulo", nullptr);
 // IImage->Save("graficos.dpf", "captura", Tessarix.screen);
@@ -62,6 +62,9 @@ class Tessarix_IImage {
   /// Writes the surface as a BMP file. 0 for a null surface, else 1: a write that SDL could
   /// not complete is not reported.
   int SaveBMP(const char* file, SDL_Surface* surface);
+  // Writes the surface as a PNG file (RGBA when it has an alpha channel, else RGB);
+  // 1 written whole, 0 not.
+  int SavePNG(const char* file, SDL_Surface* surface);
 
   /// The loader's private record; not for games.
   scInternalImage* IInternal;

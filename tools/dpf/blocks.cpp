@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "files.h"
 #include "prompts.h"
 
 namespace dpf {
@@ -102,7 +103,29 @@ ResourceReport InspectSprite(const std::string& package, const BlockEntry& block
   return report;
 }
 
+// Whether a found record reads as a block header a writer made: name and type end inside
+// their fields, the stored size fits in the file, and a block stored unchanged or
+// scrambled is as long as its data. A wrong password turns headers into noise that fails this.
+bool PlausibleRecord(const DPF_BlockData& record, long long fileLength) {
+  const bool fieldsEnd = strnlen(record.name, sizeof record.name) < sizeof record.name &&
+                         strnlen(record.type, sizeof record.type) < sizeof record.type;
+  const bool fits = static_cast<long long>(record.size_packed) <= fileLength;
+  const bool plainSized = (record.storedmethod != TSX_DPF_METHOD_STORED &&
+                           record.storedmethod != TSX_DPF_METHOD_SCRAMBLED) ||
+                          record.size == record.size_packed;
+  return fieldsEnd && fits && plainSized;
+}
+
 }  // namespace
+
+// Whether every block header of an open protected package decrypts to a plausible one.
+bool HeadersDecode(int handle, long long fileLength) {
+  DPF_BlockData record;
+  std::memset(&record, 0, sizeof record);
+  for (int found = IStuffDPF->FindFirst(handle, &record); found == kFound; found = IStuffDPF->FindNext(handle, &record))
+    if (!PlausibleRecord(record, fileLength)) return false;
+  return true;
+}
 
 // Moves a handle, closing the one held before.
 PackageHandle& PackageHandle::operator=(PackageHandle&& other) noexcept {
@@ -138,7 +161,18 @@ PackageHandle OpenForCommand(LibrarySession& session, const std::string& path, c
     return PackageHandle();
   }
   IStuffDPF->SetPassword(password->data(), static_cast<Uint8>(password->size()));
+  if (!HeadersDecode(package.Get(), FileLength(path))) {
+    *error = kWrongPassword;
+    return PackageHandle();
+  }
   return package;
+}
+
+// Opening a version 3 package converts it in place, so no other command may open one.
+bool Version3Refused(const std::string& command, const std::string& path) {
+  if (PackageVersion(path) != '3') return false;
+  Report(command, "'" + path + "' is a version 3 package: run dpf convert");
+  return true;
 }
 
 // Walks the package from its first block to its end.

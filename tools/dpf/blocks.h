@@ -56,6 +56,16 @@ enum class PasswordNeed { kIfProtected, kIfGivenOnly };
 PackageHandle OpenForCommand(LibrarySession& session, const std::string& path, const Arguments& arguments,
                              PasswordNeed need, std::string* error);
 
+// Whether the package is in the version 3 layout, which only "dpf convert" may change;
+// reports the refusal for the command.
+bool Version3Refused(const std::string& command, const std::string& path);
+
+// Whether every block header of an open protected package decrypts, with the password
+// set, to one a writer made; false for a wrong password (or a damaged package).
+bool HeadersDecode(int handle, long long fileLength);
+// What is reported when they do not.
+inline constexpr char kWrongPassword[] = "wrong password or damaged package";
+
 // Every block of the package, deleted ones included.
 BlockList ListBlocks(int handle);
 

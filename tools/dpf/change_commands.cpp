@@ -18,6 +18,7 @@
 #include "blocks.h"
 #include "commands.h"
 #include "files.h"
+#include "pictures.h"
 #include "prompts.h"
 
 namespace dpf {
@@ -29,6 +30,7 @@ constexpr char kCompactOutput[] = "dpf.tmp";  // the library compacts into this 
 constexpr char kSecureSuffix[] = "_secure.dpf";
 constexpr char kUnsecureSuffix[] = "_unsecure.dpf";
 constexpr char kVersion3Suffix[] = "_v3.dpf";
+constexpr int kVersion3Attempts = 1000;
 constexpr std::size_t kNameMax = TSX_DPF_NAME_SIZE - 1;
 constexpr std::size_t kTypeMax = TSX_DPF_TYPE_SIZE - 1;
 
@@ -57,6 +59,8 @@ bool PrepareWorkCopy(const Workspace& workspace, const std::string& package, boo
 
 // Runs a change on a work copy of the package and, when it changed, puts it in its place.
 int ChangeCopy(const std::string& command, const std::string& package, bool create, const Change& change) {
+  // Opening a version 3 package converts it, which is the convert command's work alone.
+  if (command != "convert" && Version3Refused(command, package)) return kFailed;
   LibrarySession session;
   if (!session.Ok()) return Report(command, "the library did not start");
   Workspace workspace(package);
@@ -130,13 +134,6 @@ int MethodOption(const Arguments& arguments) {
   return -1;
 }
 
-// Whether an output file may be written: it does not exist, or --force allows replacing it.
-bool MayWrite(const std::string& command, const std::string& path, const Arguments& arguments) {
-  if (!PathExists(path) || arguments.Has("--force")) return true;
-  Report(command, "'" + path + "' exists (use --force to replace it)");
-  return false;
-}
-
 // Protects or unprotects a work copy into the library's output file and moves that file to
 // its destination.
 int WriteProtectionCopy(const std::string& command, const Arguments& arguments, bool protect) {
@@ -150,7 +147,14 @@ int WriteProtectionCopy(const std::string& command, const Arguments& arguments, 
   if (!password) return Report(command, error, kUsage);
   return ChangeCopy(command, package, false, [&](LibrarySession&, const Workspace& workspace, std::string* failure) {
     const Uint8 length = static_cast<Uint8>(password->size());
-    if (!protect) IStuffDPF->SetPassword(password->data(), length);
+    if (!protect) {
+      IStuffDPF->SetPassword(password->data(), length);
+      PackageHandle handle(IStuffDPF->Open(kWorkCopy));
+      if (handle.Ok() && IStuffDPF->IsProtected() && !HeadersDecode(handle.Get(), FileLength(kWorkCopy))) {
+        *failure = kWrongPassword;
+        return Outcome::kFailed;
+      }
+    }
     const std::string written = std::string("work") + suffix;
     int done = 0;
     {
@@ -164,14 +168,22 @@ int WriteProtectionCopy(const std::string& command, const Arguments& arguments, 
   });
 }
 
-// The fifth byte of a file's version tag, 0 when it has none.
-char VersionOf(const std::string& path) {
-  char tag[8] = {};
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return 0;
-  const bool read = std::fread(tag, 1, sizeof tag, file) == sizeof tag;
-  std::fclose(file);
-  return read && std::memcmp(tag, "DPFv", 4) == 0 ? tag[4] : 0;
+// Links the original under the first free name of "<name>_v3.dpf", "<name>_v3_2.dpf", ...
+// (the names the library's own conversion picks), replacing nothing; the name, or empty
+// with the reason.
+std::string KeepVersion3Original(const Workspace& workspace, const std::string& package, std::string* error) {
+  const std::string stem = PathStem(package);
+  for (int attempt = 1; attempt <= kVersion3Attempts; ++attempt) {
+    const std::string keep =
+        stem + (attempt == 1 ? std::string(kVersion3Suffix) : "_v3_" + std::to_string(attempt) + ".dpf");
+    if (link(workspace.Outside(package).c_str(), workspace.Outside(keep).c_str()) == 0) return keep;
+    if (errno != EEXIST) {
+      *error = "cannot keep the original as '" + keep + "': " + std::strerror(errno);
+      return "";
+    }
+  }
+  *error = "no free name to keep the original under";
+  return "";
 }
 
 }  // namespace
@@ -219,7 +231,7 @@ int RunAdd(const Arguments& arguments) {
   });
 }
 
-// dpf add-image PKG IMAGE.bmp --name N
+// dpf add-image PKG IMAGE.bmp|IMAGE.png [--name N]
 int RunAddImage(const Arguments& arguments) {
   const std::string package = arguments.words[0];
   const std::string image = arguments.words[1];
@@ -230,11 +242,8 @@ int RunAddImage(const Arguments& arguments) {
   return ChangeCopy("add-image", package, true,
                     [&](LibrarySession& session, const Workspace& workspace, std::string* error) {
                       if (!UnlockWorkCopy(session, arguments, error)) return Outcome::kFailed;
-                      SDL_Surface* surface = IImage->LoadBMP(workspace.Outside(image).c_str());
-                      if (!surface) {
-                        *error = "cannot read the bitmap '" + image + "': " + session.TakeReason("not a BMP file");
-                        return Outcome::kFailed;
-                      }
+                      SDL_Surface* surface = ReadPicture(workspace.Outside(image), image, error);
+                      if (!surface) return Outcome::kFailed;
                       const int saved = IImage->Save(kWorkCopy, name.c_str(), surface);
                       SDL_FreeSurface(surface);
                       if (saved != 1) *error = "cannot store '" + name + "': " + session.TakeReason("refused");
@@ -287,17 +296,15 @@ int RunUnprotect(const Arguments& arguments) { return WriteProtectionCopy("unpro
 // dpf convert PKG [-o OUT] [--force]
 int RunConvert(const Arguments& arguments) {
   const std::string package = arguments.words[0];
-  const char version = VersionOf(package);
+  const char version = PackageVersion(package);
   if (version == '4') return kOk;
   if (version != '3') return Report("convert", "'" + package + "' is not a version 3 package");
   const bool toOutput = arguments.HasValue("-o");
   const std::string output = arguments.Value("-o", package);
-  const std::string keep = PathStem(package) + kVersion3Suffix;
   if (toOutput && !MayWrite("convert", output, arguments)) return kFailed;
-  if (!toOutput && PathExists(keep))
-    return Report("convert", "'" + keep + "' exists; the original would be kept there (use -o OUT instead)");
-  return ChangeCopy("convert", package, false, [&](LibrarySession& session, const Workspace& workspace,
-                                                   std::string* error) {
+  std::string kept;
+  const int status = ChangeCopy("convert", package, false, [&](LibrarySession& session, const Workspace& workspace,
+                                                               std::string* error) {
     PackageHandle handle(IStuffDPF->Open(kWorkCopy));  // opening a version 3 package converts it
     if (!handle.Ok()) {
       *error = "cannot convert '" + package + "': " + session.TakeReason("conversion failed");
@@ -306,13 +313,12 @@ int RunConvert(const Arguments& arguments) {
     handle.Close();
     if (toOutput) return ReplaceFile(kWorkCopy, workspace.Outside(output), error) ? Outcome::kUnchanged
                                                                                    : Outcome::kFailed;
-    // Keep the original under its version 3 name without replacing anything there.
-    if (link(workspace.Outside(package).c_str(), workspace.Outside(keep).c_str()) != 0) {
-      *error = "cannot keep the original as '" + keep + "': " + std::strerror(errno);
-      return Outcome::kFailed;
-    }
-    return Outcome::kChanged;
+    kept = KeepVersion3Original(workspace, package, error);
+    return kept.empty() ? Outcome::kFailed : Outcome::kChanged;
   });
+  if (status == kOk && !kept.empty() && kept != PathStem(package) + kVersion3Suffix)
+    std::printf("the version 3 original is kept as '%s'\n", kept.c_str());
+  return status;
 }
 
 }  // namespace dpf

@@ -89,10 +89,12 @@ Workspace::Workspace(const std::string& packagePath) {
     return;
   }
   directory_ = name.data();
+  scratch_ = std::make_unique<ScratchPath>(directory_);
   if (chdir(directory_.c_str()) != 0) {
     error_ = "cannot enter '" + directory_ + "': " + ErrorText();
     rmdir(directory_.c_str());
     directory_.clear();
+    scratch_.reset();
     return;
   }
   ok_ = true;
@@ -169,6 +171,7 @@ bool WriteFileAtomically(const std::string& destination, const char* bytes, std:
     *error = "cannot write beside '" + destination + "': " + ErrorText();
     return false;
   }
+  const ScratchPath scratch(name.data());
   const bool written = WriteAll(descriptor, bytes, size) && fsync(descriptor) == 0;
   const std::string reason = ErrorText();
   const bool closed = close(descriptor) == 0;
@@ -228,6 +231,16 @@ std::string PathStem(const std::string& path) {
   const std::size_t dot = path.rfind('.');
   if (dot == std::string::npos || dot == 0) return "";
   return path.substr(0, dot);
+}
+
+// Reads the version tag "DPFv" and the character after it.
+char PackageVersion(const std::string& path) {
+  char tag[8] = {};
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return 0;
+  const bool read = std::fread(tag, 1, sizeof tag, file) == sizeof tag;
+  std::fclose(file);
+  return read && std::memcmp(tag, "DPFv", 4) == 0 ? tag[4] : 0;
 }
 
 }  // namespace dpf

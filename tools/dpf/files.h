@@ -3,8 +3,11 @@
 
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "cleanup.h"
 
 namespace dpf {
 
@@ -28,6 +31,7 @@ class Workspace {
 
  private:
   std::string directory_;
+  std::unique_ptr<ScratchPath> scratch_;  // removed should a signal end the command
   std::string previousDirectory_;
   std::string error_;
   bool ok_ = false;
@@ -51,5 +55,7 @@ long long FileLength(const std::string& path);
 std::string BaseName(const std::string& path);
 // The path cut at its last '.', as the library names the copies it writes beside a package.
 std::string PathStem(const std::string& path);
+// The fifth byte of a package's version tag ('3', '4'), 0 when the file has no such tag.
+char PackageVersion(const std::string& path);
 
 }  // namespace dpf

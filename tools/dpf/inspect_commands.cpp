@@ -14,6 +14,7 @@
 #include "blocks.h"
 #include "commands.h"
 #include "files.h"
+#include "pictures.h"
 
 namespace dpf {
 
@@ -58,8 +59,8 @@ std::string JsonBlock(const BlockEntry& block, const ResourceReport& resource) {
 void PrintBlockLine(const BlockEntry& block, const ResourceReport& resource) {
   std::string details;
   if (resource.isResource) details = resource.kind + " " + (resource.parsed ? resource.details : "(unreadable)");
-  std::printf("%c %-31s %-7s %-9s %10u %10u  %s\n", block.deleted ? 'D' : ' ', block.name.c_str(),
-              block.type.c_str(), MethodName(block.method), block.size, block.stored, details.c_str());
+  std::printf("%c %-31s %-7s %-9s %10u %10u  %s\n", block.deleted ? 'D' : ' ', Printable(block.name).c_str(),
+              Printable(block.type).c_str(), MethodName(block.method), block.size, block.stored, details.c_str());
 }
 
 // The live (not deleted) blocks named so, of the given type when one is given.
@@ -79,7 +80,7 @@ bool LoadBytes(LibrarySession& session, int handle, const BlockEntry& block, std
   std::memset(&record, 0, sizeof record);
   const int size = IStuffDPF->LoadBlock(handle, block.type.c_str(), block.name.c_str(), &record);
   if (size <= 0 || !record.data) {
-    *error = "block '" + block.name + "' (" + block.type + "): " + session.TakeReason("cannot be read");
+    *error = "block '" + Printable(block.name) + "' (" + Printable(block.type) + "): " + session.TakeReason("cannot be read");
     IStuffDPF->FreeBlock(&record);
     return false;
   }
@@ -123,11 +124,30 @@ bool WriteOutput(const std::string& destination, const std::vector<char>& bytes,
   return WriteFileAtomically(destination, bytes.data(), bytes.size(), error);
 }
 
+// Why NAME cannot be exported as an image: no such block, or only blocks of other types;
+// empty when an "IMG" block of that name is there.
+std::string ImageBlockProblem(const BlockList& list, const std::string& name) {
+  std::string otherTypes;
+  for (const BlockEntry& block : list.blocks) {
+    if (block.deleted || block.name != name) continue;
+    if (block.type == "IMG") return "";
+    otherTypes += (otherTypes.empty() ? "" : ", ") + Printable(block.type);
+  }
+  if (otherTypes.empty()) return "no block '" + Printable(name) + "'";
+  return "'" + Printable(name) + "' is a " + otherTypes + " block, not an image (IMG)";
+}
+
+// The path of a file in a directory given with -C ("." when it was not given).
+std::string InDirectory(const std::string& directory, const std::string& name) {
+  return directory.empty() ? name : directory + "/" + name;
+}
+
 // Work on an open package: the library session and the package handle.
 using PackageWork = std::function<int(LibrarySession& session, int handle)>;
 
 // Starts the library, opens the package the first word names and runs the work on it.
 int WithOpenPackage(const char* command, const Arguments& arguments, PasswordNeed need, const PackageWork& work) {
+  if (Version3Refused(command, arguments.words[0])) return kFailed;
   LibrarySession session;
   if (!session.Ok()) return Report(command, "the library did not start");
   std::string error;
@@ -139,10 +159,10 @@ int WithOpenPackage(const char* command, const Arguments& arguments, PasswordNee
 // Extracts every live block into a directory; nothing is written unless every block loads.
 int ExtractAll(const Arguments& arguments) {
   const std::string package = arguments.words[0];
-  const std::string directory = arguments.Value("-C", ".");
+  const std::string directory = arguments.Value("-C");
   struct stat info {};
-  if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-    return Report("extract", "'" + directory + "' is not a directory");
+  if (!directory.empty() && stat(directory.c_str(), &info) != 0) return Report("extract", "'" + directory + "' does not exist");
+  if (!directory.empty() && !S_ISDIR(info.st_mode)) return Report("extract", "'" + directory + "' is not a directory");
   return WithOpenPackage("extract", arguments, PasswordNeed::kIfProtected, [&](LibrarySession& session, int handle) -> int {
     std::string error;
     const BlockList list = ListBlocks(handle);
@@ -154,16 +174,18 @@ int ExtractAll(const Arguments& arguments) {
     int refused = 0;
     for (std::size_t index = 0; index < blocks.size(); ++index) {
       if (!names[index].empty()) continue;
-      Report("extract", "block name '" + blocks[index].name + "' is not a safe file name (use --sanitize-names)");
+      Report("extract", "block name '" + Printable(blocks[index].name) + "' is not a safe file name (use --sanitize-names)");
       ++refused;
     }
+    for (std::size_t index = 0; index < blocks.size(); ++index)
+      if (!names[index].empty() && !MayWrite("extract", InDirectory(directory, names[index]), arguments)) ++refused;
     if (refused) return kFailed;
     // Everything is loaded before anything is written, so a failure leaves the directory as it was.
     std::vector<std::vector<char>> contents(blocks.size());
     for (std::size_t index = 0; index < blocks.size(); ++index)
       if (!LoadBytes(session, handle, blocks[index], &contents[index], &error)) return Report("extract", error);
     for (std::size_t index = 0; index < blocks.size(); ++index)
-      if (!WriteOutput(directory + "/" + names[index], contents[index], &error)) return Report("extract", error);
+      if (!WriteOutput(InDirectory(directory, names[index]), contents[index], &error)) return Report("extract", error);
     return kOk;
   });
 }
@@ -173,9 +195,15 @@ int ExtractAll(const Arguments& arguments) {
 // dpf list PKG [--json]
 int RunList(const Arguments& arguments) {
   const std::string package = arguments.words[0];
-  return WithOpenPackage("list", arguments, PasswordNeed::kIfProtected, [&](LibrarySession&, int handle) -> int {
-    std::string error;
+  const bool namesOnly = arguments.Has("--names");
+  const PasswordNeed need = namesOnly ? PasswordNeed::kIfGivenOnly : PasswordNeed::kIfProtected;
+  return WithOpenPackage("list", arguments, need, [&](LibrarySession&, int handle) -> int {
     const BlockList list = ListBlocks(handle);
+    if (namesOnly) {
+      for (const BlockEntry& block : list.blocks)
+        if (!block.deleted) std::printf("%s\n", Printable(block.name).c_str());
+      return kOk;
+    }
     std::vector<ResourceReport> resources;
     for (const BlockEntry& block : list.blocks) resources.push_back(InspectResource(package, block));
     if (arguments.Has("--json")) {
@@ -236,11 +264,11 @@ int RunVerify(const Arguments& arguments) {
       }
       const ResourceReport resource = InspectResource(package, block);
       if (resource.isResource && !resource.parsed) {
-        failures += Report("verify", "block '" + block.name + "' (" + block.type + ") is not a readable " +
+        failures += Report("verify", "block '" + Printable(block.name) + "' (" + Printable(block.type) + ") is not a readable " +
                                          resource.kind + ": " + session.TakeReason("damaged"));
         continue;
       }
-      if (verbose) std::printf("ok  %-31s %s\n", block.name.c_str(), block.type.c_str());
+      if (verbose) std::printf("ok  %-31s %s\n", Printable(block.name).c_str(), Printable(block.type).c_str());
     }
     return failures ? kFailed : kOk;
   });
@@ -258,14 +286,19 @@ int RunExtract(const Arguments& arguments) {
   std::string destination = arguments.Value("-o");
   if (destination.empty()) {
     if (!IsSafeFileName(name) && !arguments.Has("--sanitize-names"))
-      return Report("extract", "block name '" + name + "' is not a safe file name (use -o OUT or --sanitize-names)");
+      return Report("extract", "block name '" + Printable(name) + "' is not a safe file name (use -o OUT or --sanitize-names)");
     destination = SanitizedFileName(name);
   }
   return WithOpenPackage("extract", arguments, PasswordNeed::kIfProtected, [&](LibrarySession& session, int handle) -> int {
     std::string error;
     const std::vector<BlockEntry> matches = MatchingBlocks(ListBlocks(handle), name, arguments.Value("--type"));
-    if (matches.empty()) return Report("extract", "no block '" + name + "' in '" + package + "'");
-    if (matches.size() > 1) return Report("extract", "several blocks are named '" + name + "': give --type", kUsage);
+    if (matches.empty()) {
+      const std::string type = arguments.HasValue("--type") ? " of type " + Printable(arguments.Value("--type")) : "";
+      return Report("extract", "no block '" + Printable(name) + "'" + type + " in '" + package + "'");
+    }
+    if (matches.size() > 1)
+      return Report("extract", "several blocks are named '" + Printable(name) + "': give --type", kUsage);
+    if (destination != kStandardOutput && !MayWrite("extract", destination, arguments)) return kFailed;
     std::vector<char> bytes;
     if (!LoadBytes(session, handle, matches[0], &bytes, &error) || !WriteOutput(destination, bytes, &error))
       return Report("extract", error);
@@ -273,23 +306,20 @@ int RunExtract(const Arguments& arguments) {
   });
 }
 
-// dpf export-image PKG NAME OUT.bmp
+// dpf export-image PKG NAME OUT.bmp|OUT.png
 int RunExportImage(const Arguments& arguments) {
   const std::string package = arguments.words[0];
   const std::string name = arguments.words[1];
   const std::string output = arguments.words[2];
-  return WithOpenPackage("export-image", arguments, PasswordNeed::kIfProtected, [&](LibrarySession& session, int) -> int {
-    std::string error;
+  return WithOpenPackage("export-image", arguments, PasswordNeed::kIfProtected, [&](LibrarySession& session, int handle) -> int {
+    const std::string problem = ImageBlockProblem(ListBlocks(handle), name);
+    if (!problem.empty()) return Report("export-image", problem);
     SDL_Surface* image = IImage->Load(package.c_str(), name.c_str(), nullptr);
-    if (!image) return Report("export-image", "no readable image '" + name + "': " + session.TakeReason("not found"));
-    const std::string partial = output + ".dpf-partial";
-    const bool saved = SDL_SaveBMP(image, partial.c_str()) == 0;
+    if (!image) return Report("export-image", "no readable image '" + Printable(name) + "': " + session.TakeReason("damaged"));
+    std::string error;
+    const bool saved = WritePicture(image, output, &error);
     SDL_FreeSurface(image);
-    if (!saved || std::rename(partial.c_str(), output.c_str()) != 0) {
-      std::remove(partial.c_str());
-      return Report("export-image", "cannot write '" + output + "'");
-    }
-    return kOk;
+    return saved ? kOk : Report("export-image", error);
   });
 }
 

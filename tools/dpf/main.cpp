@@ -11,6 +11,7 @@
 
 #include <tessarix/version.h>
 
+#include "cleanup.h"
 #include "commands.h"
 #include "tool.h"
 
@@ -36,11 +37,13 @@ constexpr char kPasswordHelp[] =
     "  never from the command line, where other users could read it.\n";
 
 constexpr Command kCommands[] = {
-    {"list", "dpf list PKG [--json]", "list the blocks of a package",
+    {"list", "dpf list PKG [--json | --names]", "list the blocks of a package",
      "  One line per block: deleted mark (D), name, type, storage method, size, stored size, and\n"
-     "  for images, tiles, fonts and sprites what the library reads from them. --json prints an\n"
-     "  object with a \"blocks\" array for scripts.\n",
-     "--password-file", "--json", 1, 1, dpf::RunList},
+     "  for images, tiles, fonts and sprites what the library reads from them. Control bytes in\n"
+     "  names are shown as \\xNN. --json prints an object with a \"blocks\" array for scripts;\n"
+     "  --names only the names of the live blocks, one a line, and never asks for a password\n"
+     "  (the shell completion uses it).\n",
+     "--password-file", "--json --names", 1, 1, dpf::RunList},
     {"info", "dpf info PKG", "show a package's header, protection and statistics",
      "  Version tag, copyright, dates, protection, size, the check value (a package whose check\n"
      "  value does not match its blocks is refused), block counts and the share of deleted data.\n",
@@ -52,14 +55,17 @@ constexpr Command kCommands[] = {
      "  Method 0 compresses (default), 1 stores, 2 scrambles. The package is created when it is\n"
      "  missing. Either every file is added or the package stays as it was.\n",
      "--name --type --method --password-file", "", 2, -1, dpf::RunAdd},
-    {"extract", "dpf extract PKG NAME [--type T] [-o OUT] | dpf extract PKG --all [-C DIR]",
+    {"extract",
+     "dpf extract PKG NAME [--type T] [-o OUT] [--sanitize-names] [--force] | "
+     "dpf extract PKG --all [-C DIR] [--sanitize-names] [--force]",
      "write blocks out as files",
      "  Writes the block NAME (of type T when several share the name) to OUT (\"-\": standard\n"
      "  output; default: a file named after the block in the current directory), or every live\n"
-     "  block into DIR (default: the current directory). A block name that is not a safe file\n"
-     "  name (empty, \".\", \"..\", holding '/', '\\' or control characters) is refused, or written\n"
-     "  under a safe name with --sanitize-names. Blocks sharing a name get their type appended.\n",
-     "--type -o -C --password-file", "--all --sanitize-names", 1, 2, dpf::RunExtract},
+     "  block into DIR (default: the current directory; it must exist). A block name that is\n"
+     "  not a safe file name (empty, \".\", \"..\", holding '/', '\\' or control characters) is\n"
+     "  refused, or written under a safe name with --sanitize-names. Blocks sharing a name get\n"
+     "  their type appended. Existing files are not replaced unless --force is given.\n",
+     "--type -o -C --password-file", "--all --sanitize-names --force", 1, 2, dpf::RunExtract},
     {"rm", "dpf rm PKG NAME --type T", "delete a block",
      "  Marks the block deleted; its bytes stay in the file until \"dpf compact\".\n",
      "--type --password-file", "", 2, 2, dpf::RunRemove},
@@ -81,15 +87,18 @@ constexpr Command kCommands[] = {
      "--password-file", "-v", 1, 1, dpf::RunVerify},
     {"convert", "dpf convert PKG [-o OUT] [--force]", "convert a version 3 package to version 4",
      "  Replaces PKG by its version 4 form and keeps the original as PKG with its ending replaced\n"
-     "  by \"_v3.dpf\" (refused when that file exists), or writes the new form to OUT and leaves\n"
-     "  PKG alone. A version 4 package is left as it is.\n",
+     "  by \"_v3.dpf\" (by \"_v3_2.dpf\", \"_v3_3.dpf\", ... when that name is taken), or writes the\n"
+     "  new form to OUT and leaves PKG alone. A version 4 package is left as it is. No other\n"
+     "  command opens a version 3 package.\n",
      "-o", "--force", 1, 1, dpf::RunConvert},
-    {"add-image", "dpf add-image PKG IMAGE.bmp [--name N]", "store a bitmap as an image block",
-     "  Stores the bitmap as an \"IMG\" block named N (default: the file name without ending).\n",
+    {"add-image", "dpf add-image PKG IMAGE.bmp|IMAGE.png [--name N]", "store a picture as an image block",
+     "  Stores a BMP or PNG picture (a PNG keeps its alpha channel) as an \"IMG\" block named N\n"
+     "  (default: the file name without ending).\n",
      "--name --password-file", "", 2, 2, dpf::RunAddImage},
-    {"export-image", "dpf export-image PKG NAME OUT.bmp", "write an image block as a bitmap",
-     "  Reads the \"IMG\" block NAME and writes it as a BMP file.\n", "--password-file", "", 3, 3,
-     dpf::RunExportImage},
+    {"export-image", "dpf export-image PKG NAME OUT.bmp|OUT.png", "write an image block as a picture",
+     "  Reads the \"IMG\" block NAME and writes it as a PNG file (with its alpha channel) when OUT\n"
+     "  ends in \".png\", else as a BMP file.\n",
+     "--password-file", "", 3, 3, dpf::RunExportImage},
 };
 
 // Whether a word stands in a space-separated list.
@@ -105,6 +114,13 @@ const Command* FindCommand(const std::string& name) {
   return nullptr;
 }
 
+// The usage line of a command, with the password option where the command takes it.
+std::string UsageLine(const Command& command) {
+  std::string usage = command.usage;
+  if (Listed(command.valueOptions, "--password-file")) usage += " [--password-file FILE]";
+  return usage;
+}
+
 // The overview of every command.
 void PrintOverview(std::FILE* out) {
   std::fprintf(out, "usage: dpf COMMAND [ARGUMENTS] [OPTIONS]\n\nCommands:\n");
@@ -115,7 +131,7 @@ void PrintOverview(std::FILE* out) {
 
 // The help of one command.
 void PrintCommandHelp(const Command& command) {
-  std::printf("usage: %s\n\n%s.\n\n%s", command.usage, command.summary, command.details);
+  std::printf("usage: %s\n\n%s.\n\n%s", UsageLine(command).c_str(), command.summary, command.details);
   if (Listed(command.valueOptions, "--password-file")) std::printf("\n%s", kPasswordHelp);
 }
 
@@ -144,7 +160,7 @@ bool ParseArguments(const Command& command, int count, char** words, Arguments* 
   }
   const int given = static_cast<int>(parsed->words.size());
   if (given < command.minimumWords || (command.maximumWords >= 0 && given > command.maximumWords)) {
-    dpf::Report(command.name, std::string("usage: ") + command.usage, dpf::kUsage);
+    dpf::Report(command.name, "usage: " + UsageLine(command), dpf::kUsage);
     return false;
   }
   return true;
@@ -160,6 +176,7 @@ bool AsksForHelp(int count, char** words) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  dpf::RemoveScratchOnSignals();
   if (argc < 2) {
     PrintOverview(stderr);
     return dpf::kUsage;

@@ -3,6 +3,7 @@
 // The library logs its failures; the tool keeps that log in a private temporary file and
 // turns its last error line into the reason printed on standard error.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -50,6 +51,14 @@ int Report(const std::string& command, const std::string& text, int status) {
   return status;
 }
 
+// Refuses to replace an existing file without --force.
+bool MayWrite(const std::string& command, const std::string& path, const Arguments& arguments) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0 || arguments.Has("--force")) return true;
+  Report(command, "'" + path + "' exists (use --force to replace it)");
+  return false;
+}
+
 // Starts the engine without video or sound and points the library's log at a private file.
 LibrarySession::LibrarySession() {
   char path[sizeof kLogTemplate];
@@ -58,8 +67,10 @@ LibrarySession::LibrarySession() {
   if (descriptor < 0) return;
   close(descriptor);
   logPath_ = path;
+  scratch_ = std::make_unique<ScratchPath>(logPath_);
   ILogSystem.Init(logPath_.c_str(), kLogToFile, kLogLevel, "dpf", nullptr, nullptr, nullptr);
   if (Tessarix.Init(0) != 1) return;
+  IStuffDPF->SetCompactPause(0);  // the tool has no other thread that would need the time
   TakeLines();  // the banner and start-up lines are nobody's failure
   started_ = true;
 }
@@ -96,6 +107,23 @@ std::string LibrarySession::TakeReason(const std::string& fallback) {
       return Trimmed(ReasonOf(*line));
   }
   return lines.empty() ? fallback : Trimmed(ReasonOf(lines.back()));
+}
+
+// Escapes what a terminal would take for control.
+std::string Printable(const std::string& text) {
+  std::string shown;
+  for (unsigned char c : text) {
+    if (c == '\\') {
+      shown += "\\\\";
+    } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      shown += escaped;
+    } else {
+      shown += char(c);
+    }
+  }
+  return shown;
 }
 
 // Whether a block name can stand as one file name inside a directory.

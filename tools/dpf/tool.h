@@ -4,9 +4,12 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "cleanup.h"
 
 namespace dpf {
 
@@ -31,6 +34,10 @@ struct Arguments {
 // Writes "dpf: <command>: <text>" on standard error; returns the status given.
 int Report(const std::string& command, const std::string& text, int status = kFailed);
 
+// Whether an output file may be written: it does not exist, or --force allows replacing
+// it. Reports the refusal.
+bool MayWrite(const std::string& command, const std::string& path, const Arguments& arguments);
+
 // Starts the library for one command: engine, package manager and a private log whose
 // error lines explain failures. Stops it again at scope end.
 class LibrarySession {
@@ -49,9 +56,14 @@ class LibrarySession {
 
  private:
   std::string logPath_;
+  std::unique_ptr<ScratchPath> scratch_;  // the log goes too should a signal end the command
   long readOffset_ = 0;
   bool started_ = false;
 };
+
+// A block name or type as it may reach a terminal: control bytes (and DEL and the C1
+// range 0x80-0x9F) written as \xNN, and the backslash doubled so that nothing is ambiguous.
+std::string Printable(const std::string& text);
 
 // True when the text names a block safely inside a directory: not empty, not "." or "..",
 // no '/' or '\\', no control characters.
