@@ -75,7 +75,9 @@ class Tessarix_Main {
   // Opens the screen from Config; 1, or 0 with `screen` null.
   int SetVideoMode();
   // One step of the frame loop: 0 when one logic frame is to run now; non-zero when an event
-  // was delivered or a render step finished. The render callback may call Quit.
+  // was delivered or a render step finished. The render callback may call Quit. A delivered
+  // key press also types into the focused input text (IButton). With a limited render rate
+  // a step that has nothing to do sleeps until the next logic or drawn frame is due.
   int Update(SDL_Event* event);
   void SetRenderCallback(Tessarix_RenderCallback callback);
   float GetLogicTime();
