@@ -22,7 +22,7 @@ enum {
   BTYPE_SLIDER = 0x08,    // normal = track, pressed = knob; range and value
   BTYPE_PROGRESS = 0x10,  // normal = filled cell, pressed = empty cell; range cells, value filled
   BTYPE_CHECK = 0x20,     // normal = unchecked, pressed = checked
-  BTYPE_INPUTTEXT = 0x40  // normal = idle, pressed = editing; a line of up to 31 characters
+  BTYPE_INPUTTEXT = 0x40  // normal = idle, pressed = editing (keyboard focus); up to 31 characters
 };
 
 // Button states; a check button reports its check state instead (1, 4 or 0x10).
@@ -106,6 +106,15 @@ class Tessarix_IButton {
   void SetTextRect(int id, SDL_Rect* rect);
   void SetText(int id, const char* text);
   char* GetText(int id);
+  // The most characters an input text takes, 1 to 31 (31 unless set); a longer text is cut.
+  void SetTextLimit(int id, int characters);
+  // Keyboard focus: the input text that takes the typed characters (each key press once,
+  // as the keyboard layout and Shift give it; Backspace and Delete remove the last one; a
+  // held key repeats after 500 ms, 30 times a second). A click on an input text gives it
+  // the focus, a click elsewhere takes it away; -1 (or any other button) takes it away.
+  void SetFocus(int id);
+  // The input text with the keyboard focus, or -1.
+  int GetFocus();
 
   // Number of buttons; with detail != 0 also lists them in the log.
   int Info(int detail);
@@ -116,6 +125,8 @@ class Tessarix_IButton {
   friend class Tessarix_Main;
   // Turns this logic frame's mouse and keys into button states.
   void Update();
+  // Types a key press the engine delivers into the input text with the focus.
+  void TakeEvent(const SDL_Event& event);
 };
 
 // Created by Tessarix.Init, deleted by Tessarix.Quit.
