@@ -9,6 +9,7 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 echo "== normal build =="
 "$root/scripts/build.sh" build-test -DTSX_BUILD_TESTS=ON
 ctest --test-dir "$root/build-test" --output-on-failure -j"$(nproc)"
+"$root/scripts/window_test.sh"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
 "$root/scripts/build.sh" build-asan -DTSX_BUILD_TESTS=ON -DTSX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug

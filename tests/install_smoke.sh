@@ -20,7 +20,7 @@ export LD_LIBRARY_PATH="$libdir"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 # shellcheck disable=SC2046
-g++ -std=c++17 -o "$stage/hello_pc" "$source_dir/examples/hello/hello.cpp" $(pkg-config --cflags --libs tessarix)
+g++ -std=c++17 -I"$source_dir/examples/common" -o "$stage/hello_pc" "$source_dir/examples/hello/hello.cpp" $(pkg-config --cflags --libs tessarix)
 (cd "$stage" && ./hello_pc --frames 5)
 
 cmake -S "$source_dir/examples/hello" -B "$stage/hello_cmake" -DCMAKE_PREFIX_PATH="$stage/prefix" > "$stage/cmake.log"

@@ -12,6 +12,8 @@
 
 #include <tessarix.h>
 
+#include "display.h"
+
 namespace {
 
 constexpr int kLogicRate = 20;
@@ -29,14 +31,6 @@ void Render(int) {
   SDL_FillRect(screen, &ball, SDL_MapRGB(screen->format, 255, 200, 40));
 }
 
-// True when no display can be reached and no headless driver was asked for.
-bool NoDisplay() {
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  if (driver && *driver) return false;
-  const char* display = std::getenv("DISPLAY");
-  return !display || !*display;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,16 +38,18 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frameLimit = std::atoi(argv[++i]);
   }
-  if (NoDisplay()) {
-    std::fprintf(stderr,
-                 "tessarix_hello: no display found (DISPLAY is not set). To run headless: "
-                 "SDL_VIDEODRIVER=dummy tessarix_hello --frames 100\n");
+  constexpr char kHeadless[] = "SDL_VIDEODRIVER=dummy tessarix_hello --frames 100";
+  if (!WindowDriverChosen()) {
+    SayNoDisplay("tessarix_hello", kHeadless);
     return 2;
   }
 
   ILogSystem.Init("hello.log", 2, 2, "Tessarix hello", nullptr, nullptr, nullptr);
   Tessarix.Config.Title = const_cast<char*>("Tessarix hello");
-  if (Tessarix.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 1) return 1;
+  if (Tessarix.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 1) {
+    SayNoDisplay("tessarix_hello", kHeadless);
+    return 2;
+  }
   if (Tessarix.SetVideoMode() != 1) {
     std::fprintf(stderr, "tessarix_hello: could not open the window: %s\n", SDL_GetError());
     Tessarix.Quit();

@@ -19,6 +19,8 @@
 
 #include <tessarix.h>
 
+#include "display.h"
+
 namespace {
 
 // ---- Types and constants -------------------------------------------------
@@ -309,8 +311,16 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--shot") == 0) shot = argv[++i];
   }
 
+  constexpr char kHeadless[] = "SDL_VIDEODRIVER=dummy tessarix_menu --frames 100";
+  if (!makePackage && !WindowDriverChosen()) {
+    SayNoDisplay("tessarix_menu", kHeadless);
+    return 2;
+  }
   ILogSystem.Init("menu.log", 2, 2, "Tessarix menu", nullptr, nullptr, nullptr);
-  if (Tessarix.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 1) return 1;
+  if (Tessarix.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 1) {
+    SayNoDisplay("tessarix_menu", kHeadless);
+    return 2;
+  }
   if (makePackage) {
     const int result = MakePackage(makePackage);
     font.reset();
