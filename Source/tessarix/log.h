@@ -38,7 +38,9 @@ class Tessarix_ILogSystem {
   void ProfileBegin(const char* name);
   void ProfileEnd(const char* name);
   // Writes every section seen since the last show with its own share of the time (without
-  // its nested sections): smoothed average, minimum and maximum, and how often it ran.
+  // its nested sections, so a section that only calls others shows near 0): Ave, Min and
+  // Max are percents of the real time since the last show (measured in microseconds on a
+  // steady clock, whatever clock the game runs on), smoothed; # is how often it ran.
   void ProfileShow();
   // ---- end of profiler ----
 
