@@ -33,6 +33,27 @@ for program in "$build/examples/menu/tessarix_menu" "$build/examples/film/tessar
   done
 done
 
+# The film example without a sound device blames the device and plays its film silently;
+# its own film lasts long enough to try the effect keys.
+film="$build/examples/film/tessarix_film"
+if [ -x "$film" ]; then
+  output=$(cd "$work" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=no-such-device timeout 60 "$film" 2>&1 || true)
+  case "$output" in
+    *"sound device"*"silently"*) ;;
+    *) fail "the film example without sound said: $(echo "$output" | grep -v Warning)" ;;
+  esac
+  shown=$(echo "$output" | sed -n 's/^tessarix_film: \([0-9]*\) frames shown.*/\1/p')
+  if [ -f "$build/examples/film/example_film.mpg" ] && ! [ "${shown:-0}" -ge 250 ] 2> /dev/null; then
+    fail "the film example showed '$shown' frames of its twelve-second film"
+  fi
+fi
+# The sound example keeps its package and log beside itself, not where it was started.
+sound="$build/examples/sound/tessarix_sound"
+if [ -x "$sound" ]; then
+  (cd "$work" && SDL_AUDIODRIVER=dummy timeout 30 "$sound" --seconds 1 > /dev/null 2>&1 || true)
+  [ -e "$work/sound_example.dpf" ] || [ -e "$work/sound.log" ] && fail "the sound example wrote into the directory it was started from"
+fi
+
 # A display of our own.
 exec 3< <(Xvfb -displayfd 1 -screen 0 800x600x24 -nolisten tcp 2> /dev/null & echo "pid $!"; wait)
 read -r _ xvfb <&3
