@@ -7,7 +7,8 @@
 //   tessarix_menu --make-package menu.dpf     (run by the build)
 //   tessarix_menu [--frames N] [--package menu.dpf] [--shot FILE.bmp]
 //
-// Mouse: point and click. Keys: Return plays, O opens the options, Escape quits. With
+// Mouse: point and click (a click on the name field lets you type into it). Keys: Return
+// plays, O opens the options, Escape quits. With
 // --frames the menu stops after N logic frames and turns to the options page halfway
 // (works headless with SDL_VIDEODRIVER=dummy); --shot saves the last screen.
 
