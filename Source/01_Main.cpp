@@ -332,6 +332,16 @@ bool RenderFrameDue(scInternalMain& loop, int rate) {
   return true;
 }
 
+// At a limited render rate, after a step that drew nothing: sleeps until the next logic
+// frame or drawn frame is due, so that a capped loop waits instead of spinning.
+void IdleUntilNextFrame(scInternalMain& loop, const FrameRates& rates) {
+  if (rates.render <= 0 || rates.logic <= 0) return;
+  const Uint32 now = tsx::clock::Ticks();
+  const Uint32 toRender = loop.renderAccumulator.MillisecondsToNextFrame(now, static_cast<Uint32>(rates.render));
+  const Uint32 toLogic = loop.logicAccumulator.MillisecondsToNextFrame(now, static_cast<Uint32>(rates.logic));
+  if (const Uint32 sleep = std::min(toRender, toLogic)) tsx::clock::Delay(sleep);
+}
+
 // The milliseconds Update sleeps for a bMTFriendly setting, kept within 0 to 127.
 Uint32 FriendlySleep(char setting) {
   return static_cast<Uint32>(std::clamp(static_cast<int>(setting), 0, kLongestFriendlySleep));
@@ -422,7 +432,10 @@ int Tessarix_Main::SetVideoMode() {
 // One step of the frame loop: an event, one logic frame (returns 0), or a render.
 int Tessarix_Main::Update(SDL_Event* event) {
   if (event) {
-    if (const int delivered = SDL_PollEvent(event)) return delivered;
+    if (const int delivered = SDL_PollEvent(event)) {
+      if (IButton) IButton->TakeEvent(*event);  // typing into the focused input text
+      return delivered;
+    }
     event->type = TSX_NOEVENT;
   }
   scInternalMain& loop = *IInternal;
@@ -435,6 +448,7 @@ int Tessarix_Main::Update(SDL_Event* event) {
     return 0;
   }
   if (screen && RenderFrameDue(loop, rates.render)) DrawFrame();
+  else IdleUntilNextFrame(loop, rates);
   if (ITimeSystem) ITimeSystem->Update();  // the frame statistics
   CloseStep(loop, Config.bMTFriendly);
   return rates.logic > 0 ? 1 : 0;

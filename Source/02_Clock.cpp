@@ -4,6 +4,8 @@
 
 #include "internal/clock.h"
 
+#include <chrono>
+
 namespace tsx::clock {
 
 // ---- Module state ---------------------------------------------------------
@@ -12,6 +14,8 @@ namespace {
 TickSource installedTicks = nullptr;
 DelaySink installedDelay = nullptr;
 void* installedContext = nullptr;
+PreciseSource installedPrecise = nullptr;
+void* preciseContext = nullptr;
 }  // namespace
 
 bool frameOpen = false;
@@ -35,8 +39,23 @@ void Install(TickSource ticks, DelaySink delay, void* context) {
   installedContext = context;
 }
 
-// What is installed now (null members: SDL's).
-Installation Installed() { return {installedTicks, installedDelay, installedContext}; }
+// Microseconds of real time (a steady clock unless a test installs its own source).
+Uint64 PreciseMicroseconds() {
+  if (installedPrecise) return installedPrecise(preciseContext);
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<Uint64>(std::chrono::duration_cast<std::chrono::microseconds>(since).count());
+}
+
+// Installs the source of PreciseMicroseconds; null restores the steady clock.
+void InstallPrecise(PreciseSource source, void* context) {
+  installedPrecise = source;
+  preciseContext = source ? context : nullptr;
+}
+
+// What is installed now (null members: SDL's and the steady clock).
+Installation Installed() {
+  return {installedTicks, installedDelay, installedContext, installedPrecise, preciseContext};
+}
 
 // Opens a frame at the current time, remembering any frame around it.
 FrameScope::FrameScope() : wasOpen_(frameOpen), outerTicks_(frameTicks) {

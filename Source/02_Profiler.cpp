@@ -78,7 +78,7 @@ Sample* FindSample(scInternalProfiler& profiler, const SectionName& name) {
 }
 
 // Fills the next free sample with a section that has just begun.
-void StartSample(scInternalProfiler& profiler, const SectionName& name, Uint32 now) {
+void StartSample(scInternalProfiler& profiler, const SectionName& name, Uint64 now) {
   const int index = profiler.samplesInUse++;
   Sample& sample = profiler.samples[index];
   sample.valid = true;
@@ -128,17 +128,17 @@ Sample* InnermostOtherOpen(scInternalProfiler& profiler, const Sample& closing, 
   return parent < 0 ? nullptr : &profiler.samples[parent];
 }
 
-// The blend weight of a frame of that many milliseconds: 0.8 per second, at most 1.
-float BlendWeight(Uint32 frameLength) {
-  const float weight = kBlendPerSecond * static_cast<float>(frameLength) / 1000.0f;
+// The blend weight of a frame of that many microseconds: 0.8 per second, at most 1.
+float BlendWeight(Uint64 frameLength) {
+  const float weight = kBlendPerSecond * static_cast<float>(static_cast<double>(frameLength) / 1e6);
   return weight < 1.0f ? weight : 1.0f;
 }
 
 // The sample's own time as a percent of the frame; 0 for a frame of no length.
-float OwnPercent(const Sample& sample, Uint32 frameLength) {
+float OwnPercent(const Sample& sample, Uint64 frameLength) {
   if (frameLength == 0) return 0.0f;
   const double own = static_cast<double>(sample.accumulated) - static_cast<double>(sample.children);
-  return static_cast<float>(own / frameLength * 100.0);
+  return static_cast<float>(own / static_cast<double>(frameLength) * 100.0);
 }
 
 // The history record of that name, or null.
@@ -193,7 +193,7 @@ std::string TableLine(const History& figures, const Sample& sample, const char* 
 // Opens a section: a new name takes the next free record, a known one counts once more.
 void Tessarix_ILogSystem::ProfileBegin(const char* name) {
   if (!name) return;
-  const Uint32 now = tsx::clock::Ticks();
+  const Uint64 now = tsx::clock::PreciseMicroseconds();
   std::unique_ptr<scInternalProfiler>& tables = IInternal->profiler;
   if (!tables) {
     tables = std::make_unique<scInternalProfiler>();
@@ -223,7 +223,7 @@ void Tessarix_ILogSystem::ProfileEnd(const char* name) {
   scInternalProfiler& profiler = *IInternal->profiler;
   Sample* sample = FindSample(profiler, NameOf(name));
   if (!sample) return;
-  const Uint32 now = tsx::clock::Ticks();
+  const Uint64 now = tsx::clock::PreciseMicroseconds();
   const bool wasOpen = sample->open > 0;
   --sample->open;
   if (!wasOpen) return;  // an end too many: the next table reports it; no time passed in it
@@ -232,18 +232,18 @@ void Tessarix_ILogSystem::ProfileEnd(const char* name) {
   int openOthers = 0;
   Sample* parent = InnermostOtherOpen(profiler, *sample, &openOthers);
   sample->parents = openOthers;
-  const Uint32 spent = now - sample->start;
+  const Uint64 spent = now - sample->start;
   if (parent) parent->children += spent;
   sample->accumulated += spent;
 }
 
 // Writes the table of the sections seen since the last show and starts a new frame.
 void Tessarix_ILogSystem::ProfileShow() {
-  const Uint32 now = tsx::clock::Ticks();
+  const Uint64 now = tsx::clock::PreciseMicroseconds();
   if (!IInternal->profiler) return;
   scInternalProfiler& profiler = *IInternal->profiler;
   profiler.frameEnd = now;
-  const Uint32 frameLength = profiler.frameEnd - profiler.frameStart;
+  const Uint64 frameLength = profiler.frameEnd - profiler.frameStart;
   const float weight = BlendWeight(frameLength);
 
   Msg(0, "%s", msg::kTableTitle);
@@ -260,6 +260,6 @@ void Tessarix_ILogSystem::ProfileShow() {
   }
   profiler.samplesInUse = 0;
   profiler.openSections = 0;
-  profiler.frameStart = tsx::clock::Ticks();
+  profiler.frameStart = tsx::clock::PreciseMicroseconds();
   Msg(0, "\n");
 }

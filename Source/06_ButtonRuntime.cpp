@@ -26,18 +26,16 @@ using tsx::button::Manager;
 using tsx::button::Record;
 
 constexpr Uint32 kKeyActivation = 120;   // ms a key is held before it actions its button
-constexpr Uint32 kTypingRepeat = 100;    // ms between two edits of an input text
+constexpr Uint32 kRepeatDelay = 500;     // ms a typing key is held before it repeats
+constexpr Uint32 kRepeatInterval = 33;   // ms between two repeats (30 a second)
+constexpr int kMostRepeatsPerFrame = 8;  // a long stall types no flood
 constexpr Uint32 kBlinkPeriod = 1000;    // text cursor: shown in the first half of each second
 constexpr Uint32 kBlinkShown = 500;
 constexpr int kSliderMargin = 25;        // the track's ends the knob never covers
 constexpr int kTextLimit = TSX_BUTTON_TEXT_MAX;
-constexpr int kKeyDelete = SDLK_DELETE;  // 127
-constexpr int kKeyBackspace = SDLK_BACKSPACE;
-constexpr int kKeySpace = SDLK_SPACE;
-constexpr int kFirstTypedKey = SDLK_EXCLAIM;  // '!'
-constexpr int kLastTypedKey = SDLK_z;
-constexpr int kFirstSkippedKey = SDLK_QUESTION;  // '?' .. '[' are not typed
-constexpr int kLastSkippedKey = SDLK_LEFTBRACKET;
+constexpr char kErase = '\b';            // what Backspace and Delete type
+constexpr Uint16 kFirstPrintable = ' ';  // the characters a field takes: ' ' .. '~'
+constexpr Uint16 kLastPrintable = '~';
 
 // ---- Internal helpers ----------------------------------------------------
 
@@ -155,47 +153,87 @@ void DrawText(Record& field) {
 // Width of a text in the field's font; 0 without a font.
 int TextWidth(const Record& field, const char* text) { return field.font ? field.font->StringWidth(text) : 0; }
 
-// Appends a key's name to the field's text when it fits in characters and in pixels.
-void Append(Record& field, const char* name) {
-  const std::size_t length = std::strlen(field.text);
-  if (length + std::strlen(name) > static_cast<std::size_t>(kTextLimit)) return;
-  if (TextWidth(field, field.text) + TextWidth(field, name) >= field.textRect.w - 1) return;
-  std::strcat(field.text, name);
-}
-
-// One editing step of an input text from the held keys.
-void EditText(Record& field) {
-  std::size_t length = std::strlen(field.text);
-  if ((KeyHeld(kKeyDelete) || KeyHeld(kKeyBackspace)) && length > 0) field.text[--length] = '\0';
-  if (length >= static_cast<std::size_t>(kTextLimit)) return;
-  if (KeyHeld(kKeySpace)) Append(field, " ");
-  for (int key = kFirstTypedKey; key <= kLastTypedKey; ++key) {
-    if (key >= kFirstSkippedKey && key <= kLastSkippedKey) continue;
-    if (KeyHeld(key)) Append(field, SDL_GetKeyName(static_cast<SDLKey>(key)));
-  }
-}
-
-// Draws an input text under the mouse: typing every 100 ms, the text with a blinking cursor.
-void DrawEditing(Manager& manager, Record& field) {
-  const Uint32 now = tsx::clock::Ticks();
-  if (field.repeatTimer == 0) field.repeatTimer = now;
-  if (now > field.repeatTimer + kTypingRepeat) {
-    EditText(field);
-    field.repeatTimer = 0;
-  }
+// Draws the input text with the keyboard focus: the pressed image, the text and a
+// blinking cursor at its end.
+void DrawEditing(Record& field) {
   DrawImage(field.pressed);
-  if (field.font) {
-    SDL_Rect clip = field.textRect;
-    const Uint8 blink = (now % kBlinkPeriod) <= kBlinkShown ? 1 : 0;
-    field.font->PutStringWithCursor(Tessarix.screen, field.textRect.x, field.textRect.y, field.text,
-                                    static_cast<int>(std::strlen(field.text)), &clip, blink);
+  if (!field.font) return;
+  SDL_Rect clip = field.textRect;
+  const Uint8 blink = (tsx::clock::Ticks() % kBlinkPeriod) <= kBlinkShown ? 1 : 0;
+  field.font->PutStringWithCursor(Tessarix.screen, field.textRect.x, field.textRect.y, field.text,
+                                  static_cast<int>(std::strlen(field.text)), &clip, blink);
+}
+
+// The character a key press types: its layout's printable character, '\b' for Backspace
+// and Delete, 0 for the others.
+char TypedCharacter(const SDL_keysym& key) {
+  if (key.sym == SDLK_BACKSPACE || key.sym == SDLK_DELETE) return kErase;
+  if (key.unicode >= kFirstPrintable && key.unicode <= kLastPrintable) return static_cast<char>(key.unicode);
+  return 0;
+}
+
+// While the key that typed last is held, types its character again: first after 500 ms,
+// then 30 times a second.
+void RepeatTyping(Manager& manager, Record& field) {
+  if (manager.typedKey == SDLK_UNKNOWN) return;
+  if (!KeyHeld(manager.typedKey)) {
+    manager.typedKey = SDLK_UNKNOWN;
+    return;
   }
-  manager.redrawPending = true;  // the field keeps redrawing while it is edited
-  manager.textEditing = true;
+  const Uint32 now = tsx::clock::Ticks();
+  for (int repeat = 0; repeat < kMostRepeatsPerFrame && static_cast<Sint32>(now - manager.repeatDue) >= 0; ++repeat) {
+    tsx::button::TypeInto(field, manager.typedCharacter);
+    manager.repeatDue += kRepeatInterval;
+    manager.redrawPending = true;
+  }
+  if (static_cast<Sint32>(now - manager.repeatDue) >= 0) manager.repeatDue = now + kRepeatInterval;
+}
+
+// A click (Action) on an input text gives it the keyboard focus.
+void FocusByMouse(Manager& manager, const Record& button) {
+  if (button.type == BTYPE_INPUTTEXT && button.state == BSTATE_ACTION && manager.focus != button.id) {
+    manager.focus = button.id;
+    manager.typedKey = SDLK_UNKNOWN;
+    SDL_EnableUNICODE(1);
+    manager.redrawPending = true;
+  }
+}
+
+// A new left press outside the focused field takes the focus away.
+void DropFocusOnPressElsewhere(Manager& manager) {
+  const bool newPress = (Tessarix.mouse_buttons & SDL_BUTTON_LMASK) && !(Tessarix.mouse_prevbuttons & SDL_BUTTON_LMASK);
+  const Record* field = tsx::button::FocusedField(manager);
+  if (!newPress || !field || MouseOver(*field)) return;
+  manager.focus = -1;
+  manager.redrawPending = true;
+}
+
+// Asks for a redraw when the focused field's text cursor changes its phase.
+void FollowBlink(Manager& manager) {
+  if (!tsx::button::FocusedField(manager)) return;
+  const bool shown = (tsx::clock::Ticks() % kBlinkPeriod) <= kBlinkShown;
+  if (shown != manager.blinkShown) manager.redrawPending = true;
+  manager.blinkShown = shown;
+}
+
+// A slider follows the mouse while the left button stays held after a press on it, even
+// off the track; the value is taken in the logic frame, so a drag moves the knob at once.
+void DragSlider(Manager& manager, Record& slider) {
+  const bool leftHeld = (Tessarix.mouse_buttons & SDL_BUTTON_LMASK) != 0;
+  if (slider.state == BSTATE_PRESSED) slider.dragging = true;
+  if (!slider.dragging) return;
+  if (!leftHeld) {
+    slider.dragging = false;
+    return;
+  }
+  slider.state = BSTATE_PRESSED;
+  const int before = slider.value;
+  SlideToMouse(slider);
+  if (slider.value != before) manager.redrawPending = true;
 }
 
 // Draws a button that is not actioned, by its state and type.
-void DrawByState(Manager& manager, Record& button) {
+void DrawByState(const Manager& manager, Record& button) {
   const Uint8 state = button.state == BSTATE_ACTION ? Uint8{BSTATE_NORMAL} : button.state;
   switch (button.type) {
     case BTYPE_SLIDER:
@@ -218,7 +256,7 @@ void DrawByState(Manager& manager, Record& button) {
       return;
     case BTYPE_INPUTTEXT:
       if (state == BSTATE_DISABLED) DrawImage(button.off);
-      else if (state == BSTATE_SELECTED) DrawEditing(manager, button);
+      else if (manager.focus == button.id) DrawEditing(button);
       else {
         DrawImage(state == BSTATE_PRESSED ? button.pressed : button.normal);
         DrawText(button);
@@ -265,6 +303,7 @@ namespace tsx::button {
 
 // Turns this logic frame's mouse and keys (from the engine object) into button states.
 void UpdateStates(Manager& manager) {
+  DropFocusOnPressElsewhere(manager);
   for (int layer = 0; layer < kLayers; ++layer) {
     if (!manager.layerVisible[layer]) continue;
     for (Record& button : manager.layers[layer]) {
@@ -272,10 +311,39 @@ void UpdateStates(Manager& manager) {
       button.lastState = button.state;
       button.state = MouseState(button);
       button.actionHandled = false;
+      if (button.type == BTYPE_SLIDER) DragSlider(manager, button);
+      FocusByMouse(manager, button);
       if (TakesKeys(button.type)) ApplyKey(manager, button);
       if (button.state != button.lastState) manager.redrawPending = true;
     }
   }
+  Record* field = FocusedField(manager);
+  manager.textEditing = field != nullptr;
+  if (field) RepeatTyping(manager, *field);
+  FollowBlink(manager);
+}
+
+// The input text with the keyboard focus; null when none has it.
+Record* FocusedField(Manager& manager) {
+  Record* field = manager.focus > 0 ? UsedButton(manager, manager.focus) : nullptr;
+  return field && field->type == BTYPE_INPUTTEXT && field->visible && manager.layerVisible[(manager.focus - 1) / kLayerIdStep]
+             ? field
+             : nullptr;
+}
+
+// Types one character into a field ('\b' removes the last one) when it fits in its limit
+// and, with a font, in its text rectangle.
+void TypeInto(Record& field, char character) {
+  const std::size_t length = std::strlen(field.text);
+  if (character == kErase) {
+    if (length > 0) field.text[length - 1] = '\0';
+    return;
+  }
+  if (length >= static_cast<std::size_t>(field.textLimit)) return;
+  const char typed[2] = {character, '\0'};
+  if (field.font && TextWidth(field, field.text) + TextWidth(field, typed) >= field.textRect.w - 1) return;
+  field.text[length] = character;
+  field.text[length + 1] = '\0';
 }
 
 }  // namespace tsx::button
@@ -291,7 +359,6 @@ int Tessarix_IButton::Draw() {
   if (Tessarix.screen && (Tessarix.screen->flags & SDL_DOUBLEBUF)) manager.redrawPending = true;
   if (!manager.redrawPending) return -1;
   manager.redrawPending = false;
-  manager.textEditing = false;
   int result = -1;
   for (int layer = 0; layer < tsx::button::kLayers; ++layer) {
     if (!manager.layerVisible[layer]) continue;
@@ -308,6 +375,47 @@ int Tessarix_IButton::Draw() {
     }
   }
   return result;
+}
+
+// Types a delivered key press into the focused input text, and remembers the key for the repeat.
+void Tessarix_IButton::TakeEvent(const SDL_Event& event) {
+  Manager& manager = *IInternal;
+  Record* field = tsx::button::FocusedField(manager);
+  if (!field || event.type != SDL_KEYDOWN) return;
+  const char character = TypedCharacter(event.key.keysym);
+  if (character == 0) return;
+  tsx::button::TypeInto(*field, character);
+  manager.typedKey = event.key.keysym.sym;
+  manager.typedCharacter = character;
+  manager.repeatDue = tsx::clock::Ticks() + kRepeatDelay;
+  manager.redrawPending = true;
+}
+
+// Gives the keyboard focus to an input text; any other ID takes it away.
+void Tessarix_IButton::SetFocus(int id) {
+  Manager& manager = *IInternal;
+  const Record* button = id > 0 ? tsx::button::UsedButton(manager, id) : nullptr;
+  const int focus = button && button->type == BTYPE_INPUTTEXT ? id : -1;
+  if (focus == manager.focus) return;
+  manager.focus = focus;
+  manager.typedKey = SDLK_UNKNOWN;
+  manager.redrawPending = true;
+  if (focus > 0) SDL_EnableUNICODE(1);
+}
+
+// The input text with the keyboard focus, or -1.
+int Tessarix_IButton::GetFocus() {
+  const Record* field = tsx::button::FocusedField(*IInternal);
+  return field ? field->id : -1;
+}
+
+// The most characters an input text takes (1 to 31); a longer text is cut.
+void Tessarix_IButton::SetTextLimit(int id, int characters) {
+  Record* field = tsx::button::UsedButton(*IInternal, id);
+  if (!field || field->type != BTYPE_INPUTTEXT) return;
+  field->textLimit = std::clamp(characters, 1, kTextLimit);
+  if (std::strlen(field->text) > static_cast<std::size_t>(field->textLimit)) field->text[field->textLimit] = '\0';
+  IInternal->redrawPending = true;
 }
 
 // Requests a redraw at the next Draw.
@@ -412,12 +520,13 @@ void Tessarix_IButton::SetTextRect(int id, SDL_Rect* rect) {
       SDL_Rect{static_cast<Sint16>(button->x + rect->x), static_cast<Sint16>(button->y + rect->y), rect->w, rect->h};
 }
 
-// Sets an input text's text: at most 31 characters, cut until it fits with room for the cursor.
+// Sets an input text's text: at most its limit of characters (31 unless set), cut until it fits with room for the cursor.
 void Tessarix_IButton::SetText(int id, const char* text) {
   Record* button = tsx::button::UsedButton(*IInternal, id);
   if (!button || !text || button->type != BTYPE_INPUTTEXT) return;
-  std::strncpy(button->text, text, kTextLimit);
-  button->text[kTextLimit] = '\0';
+  std::strncpy(button->text, text, static_cast<std::size_t>(button->textLimit));
+  button->text[button->textLimit] = '\0';
+  IInternal->redrawPending = true;
   if (!button->font) return;
   const int room = button->textRect.w - button->font->StringWidth("m");
   std::size_t length = std::strlen(button->text);

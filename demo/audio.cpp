@@ -5,7 +5,11 @@
 
 #include "audio.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 
 #include <tessarix.h>
 
@@ -21,6 +25,34 @@ constexpr int kLoopForEver = -1;
 constexpr int kFirstFreeChannel = -1;
 constexpr char kSilentNotice[] = " \xB7 [mazeblast] Info: no audio device could be opened (%s); playing silently.\n";
 constexpr char kMissingNotice[] = " \xB7 [mazeblast] Warning: the sound '%s' could not be loaded; it stays silent.\n";
+
+// Sends the standard error to /dev/null while it lives: the audio libraries write their
+// own lines there when no device opens, and the player is told once in plain words instead.
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved(dup(STDERR_FILENO)) {
+    std::fflush(stderr);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, STDERR_FILENO), close(null);
+  }
+  ~QuietStandardError() {
+    if (saved < 0) return;
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved;
+};
+
+// Opens the audio device without letting the audio libraries write on the terminal.
+bool OpenDeviceQuietly() {
+  QuietStandardError quiet;
+  return ISoundFX->Init() == 1;
+}
 
 }  // namespace
 
@@ -49,9 +81,10 @@ void GameAudio::Open(const char* package) {
   Tessarix.Config.AudioFormat = AUDIO_S16SYS;
   Tessarix.Config.AudioMode = kStereo;
   Tessarix.Config.AudioBuffer = kBufferSamples;
-  open = ISoundFX->Init() == 1;
+  open = OpenDeviceQuietly();
   if (!open) {
     ILogSystem.Msg(0, kSilentNotice, SDL_GetError());
+    std::fprintf(stderr, "mazeblast: no sound device: playing silently\n");
     return;
   }
   for (int cue = 0; cue < kSoundCues; ++cue) {

@@ -38,6 +38,8 @@ const char kUsage[] =
     "  --join HOST[:PORT]  join the network game on HOST and play as player 2\n"
     "  --name NAME         the name to log in with (up to 15 characters)\n"
     "  --password N        the number a network game asks for (0 to 65535; default 0)\n"
+    "  --fps N             draw at most N frames per second in a window (default 60;\n"
+    "                      0: as many as the machine can)\n"
     "  --help              this text\n"
     "  --version           print the version and stop\n"
     "--frames, --script, --shot and --dump imply --headless; --shot and --dump may be repeated.\n"
@@ -61,7 +63,7 @@ constexpr NamedKey kNamedKeys[] = {
     {"return", SDLK_RETURN},
 };
 constexpr int kLargestFrame = 10000000;
-constexpr size_t kLongestName = 15;
+constexpr size_t kLongestName = kLongestPlayerName;
 
 // The dump's name of a player state.
 const char* StateName(PlayerState state) {
@@ -192,9 +194,15 @@ void HeadlessDriver::QueueKeys(int frame) {
 }
 
 // Sleeps until the real clock has caught up with the game clock (at most one logic frame).
+// The first call starts the real count: the game clock's first step is then one frame ahead.
 void HeadlessDriver::WaitForRealClock() {
-  const Uint32 due = now - start, elapsed = SDL_GetTicks() - realStart;
-  if (due > elapsed) SDL_Delay(std::min(due - elapsed, kFrameMilliseconds));
+  if (!realStarted) {
+    realStart = realClock();
+    start = now - kFrameMilliseconds;
+    realStarted = true;
+  }
+  const Uint32 due = now - start, elapsed = realClock() - realStart;
+  if (due > elapsed) realSleep(std::min(due - elapsed, kFrameMilliseconds));
 }
 
 // ---- Public interface ----------------------------------------------------
@@ -230,6 +238,11 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
           return false;
         }
         (option == "--shot" ? options->shots : options->dumps).push_back(file);
+      }
+    } else if (option == "--fps") {
+      if (!hasValue || !ReadNumber(argv[++i], 0, kHighestDrawRate, &options->drawRate)) {
+        *error = "--fps wants a number of frames per second from 0 to " + std::to_string(kHighestDrawRate);
+        return false;
       }
     } else if (option == "--host") {
       options->host = true;
@@ -341,7 +354,7 @@ std::string DumpState(int frame, const Player* const players[2], const Map& map,
 
 // A driver for a run with those options, its clock at `start`.
 HeadlessDriver::HeadlessDriver(const Options& options, bool paced, Uint32 start)
-    : options(options), paced(paced), start(start), realStart(SDL_GetTicks()), now(start) {}
+    : options(options), paced(paced), start(start), now(start) {}
 
 // The game clock in milliseconds.
 Uint32 HeadlessDriver::ReadClock(void* driver) { return static_cast<HeadlessDriver*>(driver)->now; }

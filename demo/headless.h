@@ -33,6 +33,10 @@ struct FrameFile {
   std::string path;
 };
 
+// Frames drawn per second at most in a window on the real clock, unless --fps says otherwise.
+constexpr int kDefaultDrawRate = 60;
+constexpr int kHighestDrawRate = 1000;
+
 // The TCP port of a network game when none is given.
 constexpr int kDefaultPort = 7777;
 
@@ -51,6 +55,7 @@ struct Options {
   int port = kDefaultPort;
   std::string name;        // --name: the name this player logs in with
   unsigned int password = 0;
+  int drawRate = kDefaultDrawRate;  // --fps: frames drawn per second at most; 0: no limit
   // True when the game starts straight away instead of at the title menu.
   bool StartsInGame() const {
     return headless || !recordPath.empty() || !replayPath.empty() || host || !joinHost.empty();
@@ -80,8 +85,19 @@ class HeadlessDriver {
  public:
   static constexpr Uint32 kFrameMilliseconds = 1000 / LOGIC_RATE;
 
-  // A driver whose clock starts at `start` ms; `paced` waits for the real clock each frame.
+  // The real clock a paced run waits for, and how it sleeps (SDL's unless a test sets its own).
+  using RealClock = Uint32 (*)();
+  using RealSleep = void (*)(Uint32 milliseconds);
+
+  // A driver whose clock starts at `start` ms; `paced` waits for the real clock each frame,
+  // counting real time from the first drawn frame (SDL's clock is only meaningful once the
+  // engine has started, so the driver may be made before that).
   explicit HeadlessDriver(const Options& options, bool paced = false, Uint32 start = 0);
+  // Paces against that clock and sleep instead of SDL's.
+  void SetRealClock(RealClock clock, RealSleep sleep) {
+    realClock = clock;
+    realSleep = sleep;
+  }
 
   // The game clock in milliseconds, for Tessarix_Main::SetClockSource.
   static Uint32 ReadClock(void* driver);
@@ -102,7 +118,10 @@ class HeadlessDriver {
   Options options;
   bool paced;
   Uint32 start;
-  Uint32 realStart;
+  Uint32 realStart = 0;
+  bool realStarted = false;  // realStart read at the first drawn frame
+  RealClock realClock = SDL_GetTicks;
+  RealSleep realSleep = SDL_Delay;
   Uint32 now;
   size_t nextEvent = 0;
   bool finished = false;

@@ -1,5 +1,5 @@
 // main.cpp - mazeblast, the two-player maze bomb game: start-up, the main loop at 20 logic
-// frames per second with unlimited rendering, the render callback and shut-down.
+// frames per second with at most 60 drawn (--fps), the render callback and shut-down.
 //
 //   mazeblast                       play in a window (see --help for the keys)
 //   mazeblast --version             print the version
@@ -58,6 +58,7 @@ Menu* shownMenu = nullptr;    // the menu the render callback draws
 GameAudio audio;              // sounds and music, silent without a device
 SoundCues soundCues;          // what the last logic frame should sound like
 SDL_Rect debugRect = {0, 0, 640, 15};
+int drawRate = kDefaultDrawRate;  // frames drawn per second at most on the real clock; 0: no limit
 
 // ---- Internal helpers ----------------------------------------------------
 
@@ -88,12 +89,30 @@ int Stop(const std::string& message) {
   return kExitFailure;
 }
 
-// True when no display can be reached and no driver was asked for.
+constexpr char kHeadlessHint[] =
+    "To play a key script without a screen, use the headless mode, for example:\n"
+    "  ./scripts/run.sh --headless --frames 200 --shot 200:shot.bmp\n"
+    "See ./scripts/run.sh --help or the README section 'Playing mazeblast'.\n";
+
+// True when no display can be reached and no driver was asked for. With DISPLAY set, SDL
+// is held to X11, so that a display it cannot reach fails its start instead of falling
+// back to a text-mode driver that takes over the terminal.
 bool NoDisplay() {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (driver && *driver) return false;
   const char* display = std::getenv("DISPLAY");
-  return !display || !*display;
+  if (!display || !*display) return true;
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  return false;
+}
+
+// Says that the display named by DISPLAY cannot be reached, and how to play without one.
+void SayDisplayUnreachable() {
+  const char* display = std::getenv("DISPLAY");
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (!display || !*display || !driver || std::string(driver) != "x11") return;
+  std::fprintf(stderr, "mazeblast: the display '%s' cannot be reached, so no window can be opened.\n%s", display,
+               kHeadlessHint);
 }
 
 // True when the file can be opened for reading.
@@ -304,6 +323,8 @@ int MainLoop(const Session& session) {
 bool StartEngine() {
   if (Tessarix.Init(kEngineFlags) < 0) {
     std::printf(" \xB7 [LOG] - No se ha podido iniciar Tessarix: %s\n", SDL_GetError());
+    std::fflush(stdout);
+    SayDisplayUnreachable();
     return false;
   }
   Tessarix.Config.Title = const_cast<char*>(kWindowTitle);
@@ -331,7 +352,7 @@ void SettleFrameLoop() {
 // Plays one game with fresh players, maze and bombs; gives the exit status.
 int PlayGame(const Session& session) {
   ITimeSystem->Init(0);
-  ITimeSystem->SetRate(0, LOGIC_RATE);
+  ITimeSystem->SetRate(session.driver ? 0 : drawRate, LOGIC_RATE);  // a driver draws once per logic frame
   bFlagDebug = false;
   GameObjectsGuard guard;
   std::string error;
@@ -436,9 +457,13 @@ int PlayFromMenu() {
   while (!windowClosed) {
     menu.Show(news);
     ITimeSystem->Init(0);
-    ITimeSystem->SetRate(0, LOGIC_RATE);
+    ITimeSystem->SetRate(drawRate, LOGIC_RATE);
     const MenuChoice choice = RunMenu(menu);
-    if (choice == MenuChoice::kQuit) break;
+    if (choice == MenuChoice::kQuit) {
+      ILogSystem.Msg(2, " \xB7 [mazeblast] Menu left: server '%s', name '%s', volume %d.\n", menu.Address().c_str(),
+                     menu.Name().c_str(), menu.Volume());
+      break;
+    }
     menu.Hide();
     FadeToBlack();
     news = PlayChoice(choice, menu);
@@ -474,18 +499,20 @@ int main(int argc, char** argv) {
     }
     if (options.frames < 0) options.frames = int(replay.size());
   }
+  if (!options.recordPath.empty() && !ReplayWritable(options.recordPath, &error)) {
+    std::fprintf(stderr, "mazeblast: %s\n", error.c_str());
+    return kExitFailure;
+  }
   if (options.headless) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);  // a headless game makes no noise unless asked to
   } else if (NoDisplay()) {
-    std::fprintf(stderr,
-                 "mazeblast: no display found (DISPLAY is not set), so no window can be opened.\n"
-                 "To play a key script without a screen, use the headless mode, for example:\n"
-                 "  ./scripts/run.sh --headless --frames 200 --shot 200:shot.bmp\n"
-                 "See ./scripts/run.sh --help or the README section 'Playing mazeblast'.\n");
+    std::fprintf(stderr, "mazeblast: no display found (DISPLAY is not set), so no window can be opened.\n%s",
+                 kHeadlessHint);
     return kExitUsage;
   }
 
+  drawRate = options.drawRate;
   ILogSystem.Init("mazeblast.log", 2, 2, "Maze Blast", nullptr, nullptr, nullptr);
   // Headless runs, replays, recordings and network games run on the game clock, one
   // logic frame per drawn frame, so that they play the same on every machine and every run.

@@ -59,6 +59,9 @@ constexpr int SPACE = 130;
 // Logic frames per second; the headless clock advances 1000 / LOGIC_RATE ms per frame.
 constexpr int LOGIC_RATE = 20;
 
+// The longest name a network game's login takes (its name field holds 16 bytes with the end).
+constexpr int kLongestPlayerName = 15;
+
 // The game's data files, read from the working directory.
 constexpr char kPackageFile[] = "graficos.dpf";
 constexpr char kLevelFile[] = "map01.txt";

@@ -6,6 +6,9 @@
 #include "menu.h"
 
 #include <algorithm>
+#include <string>
+
+#include "main.h"
 
 // ---- Types and constants -------------------------------------------------
 
@@ -20,6 +23,7 @@ constexpr int kFocusMarkWidth = 12;
 constexpr int kVolumeStep = 8;
 constexpr char kTitle[] = "M A Z E   B L A S T";
 constexpr char kHelp[] = "Mouse, or Up / Down and Return; Left / Right: volume; Escape quits";
+constexpr int kControls = kMenuButtonCount;
 struct Label {
   const char* button;
   const char* text;
@@ -53,14 +57,20 @@ void (*CallbackOf(const char* name))() {
   return nullptr;
 }
 
-// The button name of a choice.
-const char* ButtonOf(MenuChoice choice) {
-  switch (choice) {
-    case MenuChoice::kHost: return kMenuHost;
-    case MenuChoice::kJoin: return kMenuJoin;
-    case MenuChoice::kQuit: return kMenuQuit;
-    default: return kMenuPlay;
-  }
+// The choice Return makes on a control: its own for a choice button, joining for the text
+// fields (they hold the server and the name to join with), none for the slider.
+MenuChoice ChoiceOf(const char* name) {
+  const std::string button = name;
+  if (button == kMenuPlay) return MenuChoice::kPlay;
+  if (button == kMenuHost) return MenuChoice::kHost;
+  if (button == kMenuJoin || button == kMenuAddress || button == kMenuName) return MenuChoice::kJoin;
+  if (button == kMenuQuit) return MenuChoice::kQuit;
+  return MenuChoice::kNone;
+}
+
+// True when the point lies inside the area.
+bool Inside(const SDL_Rect& area, int x, int y) {
+  return x >= area.x && x < area.x + area.w && y >= area.y && y < area.y + area.h;
 }
 
 // Fills a screen rectangle, keeping the software cursor out of it.
@@ -87,11 +97,47 @@ void Menu::DrawPage() {
   FillScreen(nullptr, kBackground);
   font->PutStringXCenter(screen, kTitleY, kTitle);
   for (const Label& label : kLabels) font->PutString(screen, kLabelX, ButtonArea(label.button).y + 4, label.text);
-  const SDL_Rect focused = ButtonArea(ButtonOf(Focus()));
-  SDL_Rect mark = {kFocusMarkX, static_cast<Sint16>(focused.y + 8), kFocusMarkWidth, 16};
+  const SDL_Rect focused = ButtonArea(FocusedButton());
+  SDL_Rect mark = {kFocusMarkX, static_cast<Sint16>(focused.y + focused.h / 2 - 8), kFocusMarkWidth, 16};
   FillScreen(&mark, kFocusMark);
   if (!message.empty()) font->PutStringXCenter(screen, kMessageY, message.c_str());
   font->PutStringXCenter(screen, kHelpY, kHelp);
+}
+
+// Gives the focus to the control at that index: the mark moves there, and a text field
+// takes the typed keys while it has it.
+void Menu::MoveFocus(int index) {
+  focus = index;
+  const bool field = kMenuButtons[focus].type == BTYPE_INPUTTEXT;
+  IButton->SetFocus(field ? Id(kMenuButtons[focus].name) : -1);
+  pageDirty = true;
+}
+
+// Gives the focus to the control under the mouse, if any.
+void Menu::FocusUnder(int x, int y) {
+  for (int i = 0; i < kControls; ++i) {
+    if (Inside(ButtonArea(kMenuButtons[i].name), x, y)) {
+      if (i != focus) MoveFocus(i);
+      return;
+    }
+  }
+}
+
+// Handles one key press: Up and Down move the focus, Return picks, Escape quits, Left and
+// Right turn the volume unless a text field is being typed into.
+void Menu::HandleKey(SDLKey key) {
+  const bool typing = kMenuButtons[focus].type == BTYPE_INPUTTEXT;
+  const int volume = Volume();
+  switch (key) {
+    case SDLK_UP: MoveFocus((focus + kControls - 1) % kControls); break;
+    case SDLK_DOWN: MoveFocus((focus + 1) % kControls); break;
+    case SDLK_RETURN: case SDLK_KP_ENTER: clicked = Focus(); break;
+    case SDLK_ESCAPE: clicked = MenuChoice::kQuit; break;
+    case SDLK_LEFT: if (!typing) IButton->SetCurrentValue(Id(kMenuVolume), std::max(0, volume - kVolumeStep)); break;
+    case SDLK_RIGHT: if (!typing) IButton->SetCurrentValue(Id(kMenuVolume), volume + kVolumeStep); break;
+    default: return;
+  }
+  IButton->ForceDraw();
 }
 
 // ---- Public interface ----------------------------------------------------
@@ -117,6 +163,7 @@ bool Menu::Load(const char* package, Tessarix_CFont* writer, std::string* error)
     IButton->SetFunction(ids[i], CallbackOf(button.name));
     if (button.type == BTYPE_INPUTTEXT) IButton->SetTextFont(ids[i], font);
   }
+  IButton->SetTextLimit(Id(kMenuName), kLongestPlayerName);
   IButton->SetText(Id(kMenuAddress), kDefaultAddress);
   IButton->SetText(Id(kMenuName), kDefaultName);
   IButton->SetCurrentValue(Id(kMenuVolume), kMenuVolumeRange);
@@ -130,31 +177,30 @@ void Menu::Show(const std::string& news) {
   IButton->SetLayer(0);
   clicked = MenuChoice::kNone;
   pageDirty = true;
+  MoveFocus(focus);  // a text field that had the focus takes the keys again
 }
 
 // Hides the buttons while a game is played.
-void Menu::Hide() { IButton->SetLayerVisibility(0, 0); }
+void Menu::Hide() {
+  IButton->SetFocus(-1);
+  IButton->SetLayerVisibility(0, 0);
+}
 
-// Keyboard navigation for one event; Escape chooses to quit.
+// Keyboard navigation and the focus under the mouse for one event; Escape chooses to quit.
 void Menu::HandleEvent(const SDL_Event& event) {
   if (event.type == SDL_QUIT) clicked = MenuChoice::kQuit;
-  if (event.type != SDL_KEYDOWN) return;
-  const int choices = int(sizeof kOrder / sizeof kOrder[0]);
-  const int volume = Volume();
-  switch (event.key.keysym.sym) {
-    case SDLK_UP: focus = (focus + choices - 1) % choices, pageDirty = true; break;
-    case SDLK_DOWN: focus = (focus + 1) % choices, pageDirty = true; break;
-    case SDLK_RETURN: case SDLK_KP_ENTER: clicked = Focus(); break;
-    case SDLK_ESCAPE: clicked = MenuChoice::kQuit; break;
-    case SDLK_LEFT: IButton->SetCurrentValue(Id(kMenuVolume), std::max(0, volume - kVolumeStep)); break;
-    case SDLK_RIGHT: IButton->SetCurrentValue(Id(kMenuVolume), volume + kVolumeStep); break;
-    default: return;
-  }
-  IButton->ForceDraw();
+  if (event.type == SDL_MOUSEMOTION) FocusUnder(event.motion.x, event.motion.y);
+  if (event.type == SDL_MOUSEBUTTONDOWN) FocusUnder(event.button.x, event.button.y);
+  if (event.type == SDL_KEYDOWN) HandleKey(event.key.keysym.sym);
 }
+
+// The choice Return picks now (none on the slider).
+MenuChoice Menu::Focus() const { return ChoiceOf(FocusedButton()); }
 
 // Draws what changed: the page when it must, then the buttons (running their callbacks).
 void Menu::Render() {
+  const bool field = kMenuButtons[focus].type == BTYPE_INPUTTEXT;
+  if (field && IButton->GetFocus() != Id(kMenuButtons[focus].name)) MoveFocus(focus);  // a click beside it
   if (pageDirty) {
     DrawPage();
     pageDirty = false;

@@ -2,8 +2,10 @@
 // server's address and the player's name), the volume, quit. Made of the kit's buttons,
 // loaded from the game's package, and written with its font.
 //
-// Mouse: point and click; a text field takes the keys while the mouse rests on it.
-// Keys: Up and Down choose, Return picks, Left and Right turn the volume, Escape quits.
+// One control has the focus and the mark beside it: the mouse moves it to the control it
+// points at, Up and Down walk all controls (buttons, text fields, slider). Return picks the
+// focused button (joins from a text field); a focused text field takes the typed keys; Left
+// and Right turn the volume (outside the text fields); Escape quits.
 //
 // Depends on: tessarix.h (IButton, Tessarix_CFont, the engine's screen), main.h.
 // Build settings: none.
@@ -53,10 +55,6 @@ constexpr char kDefaultName[] = "player";
 
 class Menu {
  public:
-  // Choices in the order Up and Down walk them.
-  static constexpr MenuChoice kOrder[] = {MenuChoice::kPlay, MenuChoice::kHost, MenuChoice::kJoin,
-                                          MenuChoice::kQuit};
-
   Menu() = default;
   ~Menu();
   Menu(const Menu&) = delete;
@@ -68,15 +66,17 @@ class Menu {
   void Show(const std::string& message = "");
   // Hides the buttons while a game is played.
   void Hide();
-  // Keyboard navigation for one event; Escape chooses to quit.
+  // Keyboard navigation and the focus under the mouse for one event; Escape chooses to quit.
   void HandleEvent(const SDL_Event& event);
   // Draws what changed: the page when it must, then the buttons (running their callbacks).
   void Render();
   // The choice made since the last call, if any.
   MenuChoice TakeChoice();
 
-  // The choice Return picks now.
-  MenuChoice Focus() const { return kOrder[focus]; }
+  // The choice Return picks now (none on the slider).
+  MenuChoice Focus() const;
+  // The name of the control with the focus.
+  const char* FocusedButton() const { return kMenuButtons[focus].name; }
   // The text fields and the volume (0 to 128).
   std::string Address() const;
   std::string Name() const;
@@ -87,10 +87,13 @@ class Menu {
  private:
   int Id(const char* name) const;
   void DrawPage();
+  void MoveFocus(int index);
+  void FocusUnder(int x, int y);
+  void HandleKey(SDLKey key);
 
   Tessarix_CFont* font = nullptr;
   int ids[kMenuButtonCount] = {};
-  int focus = 0;
+  int focus = 0;  // index in kMenuButtons
   bool pageDirty = true;
   std::string message;
 };

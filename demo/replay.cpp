@@ -7,6 +7,7 @@
 
 #include "replay.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -104,6 +105,16 @@ bool SaveReplay(const std::string& path, const std::vector<FrameInput>& frames, 
   out << EncodeReplay(frames);
   out.close();
   if (out) return true;
+  *error = "cannot write the replay '" + path + "'";
+  return false;
+}
+
+// True when a replay can be written at that path (a new file is not left behind).
+bool ReplayWritable(const std::string& path, std::string* error) {
+  const bool existed = static_cast<bool>(std::ifstream(path, std::ios::binary));
+  const bool writable = static_cast<bool>(std::ofstream(path, std::ios::binary | std::ios::app));
+  if (writable && !existed) std::remove(path.c_str());
+  if (writable) return true;
   *error = "cannot write the replay '" + path + "'";
   return false;
 }

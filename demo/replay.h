@@ -39,5 +39,8 @@ bool DecodeReplay(const std::string& bytes, const std::string& name, std::vector
 
 // Writes a replay file; false with a message when it cannot be written.
 bool SaveReplay(const std::string& path, const std::vector<FrameInput>& frames, std::string* error);
+// True when a replay can be written at that path (a new file is not left behind); false
+// with a message, so that a game is not played for a recording that cannot be kept.
+bool ReplayWritable(const std::string& path, std::string* error);
 // Reads a replay file; false with a message when it is missing, cut or not a replay.
 bool LoadReplay(const std::string& path, std::vector<FrameInput>* frames, std::string* error);

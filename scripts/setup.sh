@@ -12,11 +12,14 @@ PACKAGES=(
   doxygen lintian
   libsdl1.2-compat
   libsdl-image1.2-dev
+  xvfb xdotool
 )
 
 missing=()
+installed=" $(dpkg-query -W -f='${Package}:${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
+  sed -n 's/:install ok installed$//p' | sed 's/:.*//' | tr '\n' ' ') "
 for package in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  [[ "$installed" == *" $package "* ]] || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -13,6 +13,7 @@ ctest --test-dir "$root/build-test" --output-on-failure -j"$(nproc)"
 
 "$root/scripts/docs.sh"
 "$root/scripts/packages.sh"
+"$root/scripts/window_test.sh"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
 "$root/scripts/build.sh" build-asan -DTSX_BUILD_TESTS=ON -DTSX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug

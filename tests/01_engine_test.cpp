@@ -119,6 +119,23 @@ TEST_F(FrameLoop, LimitedRenderRateWithUnlimitedLogicDrawsOnlyWhenAFrameIsDue) {
   EXPECT_LE(draws, 30);
 }
 
+TEST_F(FrameLoop, CappedRenderRateSleepsUntilTheNextFrameInsteadOfSpinning) {
+  ITimeSystem->SetRate(60, 20);
+  const Uint32 start = clock_.Now();
+  int steps = 0, logicFrames = 0;
+  renderArguments.clear();
+  while (clock_.Now() - start < 1000 && steps < 100000) {  // only the loop's own sleeps move the clock
+    if (Tessarix.Update(nullptr) == 0) ++logicFrames;
+    ++steps;
+  }
+  EXPECT_EQ(clock_.Now() - start, 1000u);
+  EXPECT_GE(logicFrames, 19);
+  EXPECT_LE(logicFrames, 20);
+  EXPECT_GE(renderArguments.size(), 59u);
+  EXPECT_LE(renderArguments.size(), 60u);
+  EXPECT_LE(steps, 200) << "each step either works or sleeps until the next frame";
+}
+
 TEST_F(FrameLoop, PendingEventIsDeliveredWithoutFrameWork) {
   ITimeSystem->SetRate(0, 20);
   clock_.Advance(1000);

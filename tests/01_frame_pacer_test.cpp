@@ -55,3 +55,16 @@ TEST(FramePacer, FramesBecomeDueOnlyWhenAWholeFrameHasPassed) {
   EXPECT_DOUBLE_EQ(pacer.Frames(), 0.0);
   EXPECT_EQ(pacer.FramesDue(50, 20), 1u);
 }
+
+TEST(FramePacer, TimeToTheNextFrameIsRoundedUpAndZeroWhenOneIsDue) {
+  tsx::FramePacer pacer;
+  pacer.Take(0, 60);
+  const struct {
+    Uint32 now, expected;
+  } cases[] = {{0, 17}, {1, 16}, {16, 1}, {17, 0}, {40, 0}};
+  for (const auto& c : cases) EXPECT_EQ(pacer.MillisecondsToNextFrame(c.now, 60), c.expected) << c.now;
+  pacer.Take(17, 60);  // 1.02 frames: the next is due at 34 ms
+  EXPECT_EQ(pacer.MillisecondsToNextFrame(17, 60), 17u);
+  EXPECT_EQ(pacer.MillisecondsToNextFrame(33, 60), 1u);
+  EXPECT_EQ(pacer.MillisecondsToNextFrame(5, 0), 0u) << "an unlimited rate never waits";
+}

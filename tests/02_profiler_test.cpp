@@ -78,6 +78,20 @@ TEST_F(Profiler, NestedSectionsAreIndentedAndCountOnlyTheirOwnTime) {
                        }));
 }
 
+// A game clock that stands still within a frame (headless, replays) leaves the measuring
+// to the real clock: sections still take their time.
+Uint32 StandingGameClock(void*) { return 5000; }
+
+TEST_F(Profiler, SectionsAreTimedOnTheRealClockWhateverClockTheGameRunsOn) {
+  const auto manual = tsx::clock::Installed();
+  tsx::clock::Install(StandingGameClock, nullptr, nullptr);
+  Run("logic", 30);
+  clock_.Advance(70);
+  log_.ProfileShow();
+  tsx::clock::Install(manual.ticks, manual.delay, manual.context);
+  EXPECT_EQ(Written(), Table({"   30.0 |  30.0 |  30.0 |   1 | logic\n"}));
+}
+
 TEST_F(Profiler, SectionsBegunAtTheSameInstantNestInTheOrderTheyBegan) {
   log_.ProfileBegin("outer");
   log_.ProfileBegin("inner");  // same millisecond: still inside "outer"

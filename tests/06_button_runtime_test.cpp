@@ -96,7 +96,7 @@ TEST_F(ButtonFrames, MouseOverPressAndReleaseGiveEachStateItsImage) {
     bool outline;
   } const cases[] = {{"play", BTYPE_NORMAL, kNormalColor, true},
                      {"fancy", BTYPE_COMPLEX, kSelectedColor, false},
-                     {"field", BTYPE_INPUTTEXT, kPressedColor, false}};  // under the mouse: being edited
+                     {"field", BTYPE_INPUTTEXT, kNormalColor, false}};  // edited only once clicked
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     IButtonNew def = Definition(c.type, 100, 100);
@@ -220,11 +220,11 @@ TEST_F(ButtonFrames, AHeldKeyPressesFor120MillisecondsThenActionsAgainAndAgain) 
   Frame(40);
   EXPECT_EQ(IButton->GetState(id), BSTATE_NORMAL);
 
-  // While an input text is being edited, the key does nothing.
+  // While an input text has the keyboard focus, the key does nothing.
   const int field = Make("field", BTYPE_INPUTTEXT, 300, 100);
-  MoveMouse(310, 105);
+  IButton->SetFocus(field);
   Frame();
-  ASSERT_EQ(IButton->GetState(field), BSTATE_SELECTED);
+  ASSERT_EQ(IButton->GetFocus(), field);
   keys.Hold(SDLK_RETURN);
   for (int frame = 0; frame < 6; ++frame) {
     Frame(40);
@@ -441,17 +441,33 @@ class InputText : public ButtonFrames {
     ASSERT_EQ(font_.Create(bitmap), Tessarix_CFont::kCreated);
     id_ = Make("field", BTYPE_INPUTTEXT, 100, 100);
     IButton->SetTextFont(id_, &font_);
-    MoveMouse(110, 105);  // resting on the field: it is being edited
+    MoveMouse(400, 400);
+    IButton->SetFocus(id_);  // the keyboard focus: it takes the typed keys
   }
   void TearDown() override {
     IButton->RemoveAll();
     ButtonFrames::TearDown();
   }
 
-  // Two frames 101 ms apart: the first starts the typing timer, the second types.
-  std::string TypeStep() {
-    Frame(101);
-    Frame(101);
+  // One key press as the engine delivers it: the key and the character the layout gives.
+  static void Press(SDLKey key, Uint16 character = 0) {
+    SDL_Event event{};
+    event.type = event.key.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    event.key.keysym.unicode = character;
+    SDL_PushEvent(&event);
+    DeliverEvents();
+  }
+  // Lets the engine deliver every pending event (a warped mouse queues one too).
+  static void DeliverEvents() {
+    SDL_Event delivered;
+    while (Tessarix.Update(&delivered) && delivered.type != TSX_NOEVENT) {
+    }
+  }
+  // Types the characters of a text, one key press each.
+  std::string Type(const std::string& text) {
+    for (char c : text) Press(static_cast<SDLKey>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c), Uint16(c));
     return IButton->GetText(id_);
   }
 
@@ -463,48 +479,92 @@ class InputText : public ButtonFrames {
   ScopedKeys keys_;
 };
 
-TEST_F(InputText, HeldKeysTypeTheirNamesUntilTheTextIsFull) {
+TEST_F(InputText, EachKeyPressTypesItsCharacterOnceUntilTheTextIsFull) {
   SDL_Rect hundred = {1, 3, 100, 11};
   SDL_Rect wide = {1, 3, 200, 11};
   struct Case {
     SDL_Rect* rect;
-    std::vector<int> held;
-    std::string first;
-    std::size_t last;  // length when typing stops
+    std::string typed, text;
   } const cases[] = {
-      {&hundred, {SDLK_a}, "a", 19},          // 5 pixels a character: 19 x 5 + 5 >= 99
-      {&wide, {SDLK_a}, "a", 31},             // the character limit comes first
-      {&wide, {SDLK_z, SDLK_0, SDLK_QUESTION, SDLK_BACKSLASH, SDLK_AT, SDLK_LEFTBRACKET}, "0\\z", 31},
-      {&wide, {SDLK_SPACE, SDLK_b}, " b", 31},
+      {&hundred, std::string(40, 'a'), std::string(19, 'a')},  // 5 pixels a character: 19 x 5 + 5 >= 99
+      {&wide, std::string(40, 'a'), std::string(31, 'a')},     // the character limit comes first
+      {&wide, "Ana:7777 ?[\\]~", "Ana:7777 ?[\\]~"},          // Shift and the layout's characters
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.first);
+    SCOPED_TRACE(c.typed);
     IButton->SetText(id_, "");
     IButton->SetTextRect(id_, c.rect);
-    for (int key : c.held) keys_.Hold(key);
-    EXPECT_EQ(TypeStep(), c.first);
-    std::string text;
-    for (int step = 0; step < 40; ++step) text = TypeStep();
-    EXPECT_EQ(text.size(), c.last);
-    EXPECT_EQ(text.substr(0, c.first.size()), c.first);
-    keys_.ReleaseAll();
+    EXPECT_EQ(Type(c.typed), c.text);
   }
+  IButton->SetText(id_, "");
+  Press(SDLK_LSHIFT);           // no character
+  Press(SDLK_WORLD_1, 0xE9);    // beyond the font's characters
+  Press(SDLK_RETURN, '\r');
+  for (int frame = 0; frame < 5; ++frame) Frame(101);
+  EXPECT_EQ(std::string(IButton->GetText(id_)), "") << "nothing typed, and no key held repeats";
 }
 
-TEST_F(InputText, BackspaceAndDeleteRemoveOneCharacterPerStep) {
-  for (int key : {SDLK_BACKSPACE, SDLK_DELETE}) {
+TEST_F(InputText, BackspaceAndDeleteRemoveOneCharacterPerPress) {
+  for (SDLKey key : {SDLK_BACKSPACE, SDLK_DELETE}) {
     IButton->SetText(id_, "abc");
-    keys_.Hold(key);
-    EXPECT_EQ(TypeStep(), "ab");
-    EXPECT_EQ(TypeStep(), "a");
-    EXPECT_EQ(TypeStep(), "");
-    EXPECT_EQ(TypeStep(), "");
-    keys_.ReleaseAll();
+    for (const char* expected : {"ab", "a", "", ""}) {
+      Press(key, key == SDLK_BACKSPACE ? '\b' : 127);
+      EXPECT_EQ(std::string(IButton->GetText(id_)), expected);
+    }
   }
-  // Nothing typed while the mouse is elsewhere.
-  MoveMouse(400, 400);
+  IButton->SetFocus(-1);
+  EXPECT_EQ(Type("xyz"), "") << "nothing typed without the focus";
+}
+
+TEST_F(InputText, AHeldKeyRepeatsAfterHalfASecondThirtyTimesASecond) {
+  IButton->SetText(id_, "");
   keys_.Hold(SDLK_a);
-  EXPECT_EQ(TypeStep(), "");
+  Press(SDLK_a, 'a');
+  Frame(499);
+  EXPECT_EQ(std::string(IButton->GetText(id_)), "a");
+  Frame(1);
+  EXPECT_EQ(std::string(IButton->GetText(id_)), "aa");
+  Frame(33);
+  Frame(33);
+  EXPECT_EQ(std::string(IButton->GetText(id_)), "aaaa");
+  keys_.Release(SDLK_a);
+  Frame(500);
+  EXPECT_EQ(std::string(IButton->GetText(id_)), "aaaa") << "a released key stops";
+  keys_.Hold(SDLK_b);
+  Frame(1000);
+  EXPECT_EQ(std::string(IButton->GetText(id_)), "aaaa") << "a key held without a press types nothing";
+}
+
+TEST_F(InputText, AClickGivesTheFocusAndAPressElsewhereTakesItAway) {
+  const int other = Make("field", BTYPE_INPUTTEXT, 100, 200);
+  const int play = Make("play", BTYPE_NORMAL, 300, 100);
+  IButton->SetFocus(play);
+  EXPECT_EQ(IButton->GetFocus(), -1) << "only an input text takes the focus";
+  MoveMouse(110, 205);
+  mouse_.Hold(SDL_BUTTON_LMASK);
+  Frame();
+  mouse_.Release();
+  Frame();
+  EXPECT_EQ(IButton->GetFocus(), other);
+  EXPECT_EQ(Type("hi"), "");
+  EXPECT_EQ(std::string(IButton->GetText(other)), "hi");
+  EXPECT_EQ(At(110, 205), Color(kPressedColor)) << "the focused field shows it is edited";
+  MoveMouse(400, 400);
+  mouse_.Hold(SDL_BUTTON_LMASK);
+  Frame();
+  mouse_.Release();
+  Frame();
+  EXPECT_EQ(IButton->GetFocus(), -1);
+  EXPECT_EQ(At(110, 205), Color(kNormalColor));
+}
+
+TEST_F(InputText, ATextLimitCutsTheTextAndStopsTyping) {
+  IButton->SetText(id_, "abcdefgh");
+  IButton->SetTextLimit(id_, 5);
+  EXPECT_EQ(std::string(IButton->GetText(id_)), "abcde");
+  EXPECT_EQ(Type("xy"), "abcde");
+  IButton->SetText(id_, "0123456789");
+  EXPECT_EQ(std::string(IButton->GetText(id_)), "01234");
 }
 
 TEST_F(InputText, TheCursorBlinksAtTheEndOfTheText) {
@@ -534,8 +594,8 @@ TEST_F(InputText, SetTextKeepsThirtyOneCharactersAndRoomForTheCursor) {
   IButton->SetTextRect(id_, &wide);
   IButton->SetText(id_, std::string(40, 'a').c_str());
   EXPECT_EQ(std::string(IButton->GetText(id_)).size(), 31u);
-  // Idle: the normal image with the text.
-  MoveMouse(400, 400);
+  // Idle (no focus): the normal image with the text.
+  IButton->SetFocus(-1);
   Frame();
   EXPECT_EQ(At(kTextX + 1, kTextY + 2), Color(Rgb{255, 255, 255}));
   EXPECT_EQ(At(kTextX, kTextY + 2), Color(kNormalColor));
@@ -592,9 +652,17 @@ TEST_F(ButtonFrames, DrawingUnderTheSoftwareCursorLeavesNoTrace) {
 
 TEST_F(ButtonFrames, InputTextWithoutAFontTakesUpToThirtyOneCharacters) {
   const int id = Make("field", BTYPE_INPUTTEXT, 100, 100);
-  MoveMouse(110, 105);
+  IButton->SetFocus(id);
   ScopedKeys keys;
   keys.Hold(SDLK_x);
+  SDL_Event press{};
+  press.type = press.key.type = SDL_KEYDOWN;
+  press.key.keysym.sym = SDLK_x;
+  press.key.keysym.unicode = 'x';
+  SDL_PushEvent(&press);
+  SDL_Event delivered;
+  while (Tessarix.Update(&delivered) && delivered.type != TSX_NOEVENT) {
+  }
   for (int frame = 0; frame < 80; ++frame) Frame(101);
   EXPECT_EQ(std::string(IButton->GetText(id)), std::string(31, 'x'));
   IButton->SetText(id, std::string(40, 'y').c_str());

@@ -140,6 +140,33 @@ TEST(HeadlessOptions, BadCommandLinesAreRefused) {
   EXPECT_EQ(options.dumps[0].path, "state.txt");
 }
 
+// A real clock the paced driver reads, and the sleeps it asks for.
+Uint32 fakeRealClock = 0;
+std::vector<Uint32> fakeSleeps;
+Uint32 ReadFakeRealClock() { return fakeRealClock; }
+void RecordFakeSleep(Uint32 milliseconds) {
+  fakeSleeps.push_back(milliseconds);
+  fakeRealClock += milliseconds;
+}
+
+// A paced run made before SDL starts (when its clock answers anything) still waits one
+// logic frame of real time per frame from its first drawn frame on.
+TEST(HeadlessDriverPacing, WaitsForTheRealClockFromTheFirstDrawnFrame) {
+  fakeRealClock = 4000000000u;  // what the clock may answer before the engine starts
+  fakeSleeps.clear();
+  HeadlessDriver driver(Options{}, true);
+  driver.SetRealClock(ReadFakeRealClock, RecordFakeSleep);
+  fakeRealClock = 120;
+  const auto none = [] { return std::string(); };
+  std::string error;
+  for (int frame = 0; frame < 4; ++frame) {
+    ASSERT_TRUE(driver.AfterRender(frame, none, &error));
+    fakeRealClock += 10;  // drawing and logic take 10 ms
+  }
+  EXPECT_EQ(fakeSleeps, (std::vector<Uint32>{50, 40, 40, 40}));
+  EXPECT_EQ(driver.Now(), 4 * HeadlessDriver::kFrameMilliseconds);
+}
+
 TEST(HeadlessRun, BombBreaksABrickAndKillsThePlayerWhoWalksIntoItsFlames) {
   const std::string dir = GameDirectory("blast");
   WriteFile(dir + "/blast.txt", kBlastScript);
@@ -270,6 +297,14 @@ TEST(HeadlessRun, BadOptionsAndScriptsExitWithStatusTwo) {
   EXPECT_EQ(noDisplay.status, 2);
   EXPECT_NE(noDisplay.output.find("no display found"), std::string::npos) << noDisplay.output;
   EXPECT_NE(noDisplay.output.find("--headless"), std::string::npos);
+  // A display nobody serves: said so at once, no text-mode stand-in for a window.
+  const GameRun stale = RunGame(dir, "", "timeout 30 env -u SDL_VIDEODRIVER DISPLAY=:97");
+  EXPECT_EQ(stale.status, 1) << stale.output;
+  EXPECT_NE(stale.output.find("mazeblast: the display ':97' cannot be reached"), std::string::npos) << stale.output;
+  EXPECT_NE(stale.output.find("--headless"), std::string::npos);
+  const GameRun badRate = RunGame(dir, "--fps many");
+  EXPECT_EQ(badRate.status, 2);
+  EXPECT_NE(badRate.output.find("--fps wants a number"), std::string::npos) << badRate.output;
 }
 
 }  // namespace

@@ -52,13 +52,28 @@ class TitleMenu : public tsx::test::EngineTest {
     return choice;
   }
 
-  static void PushKey(SDLKey key) {
+  static void PushKey(SDLKey key, Uint16 character = 0) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
     event.key.type = SDL_KEYDOWN;
     event.key.state = SDL_PRESSED;
     event.key.keysym.sym = key;
+    event.key.keysym.unicode = character;
     SDL_PushEvent(&event);
+  }
+
+  // Presses the keys of a text, as the keyboard layout gives its characters.
+  static void PushText(const std::string& text) {
+    for (char c : text) PushKey(static_cast<SDLKey>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c), Uint16(c));
+  }
+
+  // The middle of a control.
+  struct Point {
+    Uint16 x, y;
+  };
+  Point Middle(const char* button) const {
+    const SDL_Rect area = menu->ButtonArea(button);
+    return {Uint16(area.x + area.w / 2), Uint16(area.y + area.h / 2)};
   }
 
   // Clicks at the middle of a button: press in one frame, release in the next.
@@ -87,7 +102,10 @@ TEST_F(TitleMenu, PushedKeysReachEveryChoice) {
       {{SDLK_DOWN, SDLK_RETURN}, MenuChoice::kHost},
       {{SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}, MenuChoice::kJoin},
       {{SDLK_UP, SDLK_RETURN}, MenuChoice::kQuit},
-      {{SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}, MenuChoice::kPlay},
+      {{SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}, MenuChoice::kJoin},  // from the server field
+      {{SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}, MenuChoice::kNone},  // the slider
+      {{SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN},
+       MenuChoice::kPlay},
       {{SDLK_ESCAPE}, MenuChoice::kQuit},
   };
   for (const auto& c : cases) {
@@ -128,18 +146,70 @@ TEST_F(TitleMenu, VolumeFollowsTheSliderAndTheArrowKeys) {
   EXPECT_EQ(menu->Volume(), kMenuVolumeRange) << "no louder than full";
 }
 
-TEST_F(TitleMenu, TextFieldsStartFilledAndTakeKeysUnderTheMouse) {
+TEST_F(TitleMenu, TextFieldsTakeTypedKeysWhenTheyHaveTheFocus) {
   EXPECT_EQ(menu->Address(), kDefaultAddress);
   EXPECT_EQ(menu->Name(), kDefaultName);
-  const SDL_Rect field = menu->ButtonArea(kMenuName);
-  SDL_WarpMouse(Uint16(field.x + field.w / 2), Uint16(field.y + field.h / 2));
-  ScopedMouseButtons mouse;
-  ScopedKeys keys;
-  keys.Hold(SDLK_2);
-  for (int i = 0; i < 10 && menu->Name() == kDefaultName; ++i) Step();  // keys repeat every 100 ms
-  keys.Release(SDLK_2);
-  EXPECT_EQ(menu->Name(), std::string(kDefaultName) + "2");
+  PushText("ab");  // Play has the focus: nothing is typed
+  Step();
+  EXPECT_EQ(menu->Name(), kDefaultName);
+  for (int i = 0; i < 4; ++i) PushKey(SDLK_DOWN);
+  for (int i = 0; i < 6; ++i) PushKey(SDLK_BACKSPACE, '\b');
+  PushText("Alice_of_the_North");  // more than a login takes
+  Step();
+  EXPECT_STREQ(menu->FocusedButton(), kMenuName);
+  EXPECT_EQ(menu->Name(), std::string("Alice_of_the_North").substr(0, kLongestPlayerName));
   EXPECT_EQ(menu->Address(), kDefaultAddress) << "the other field keeps its text";
+  PushKey(SDLK_UP);
+  for (int i = 0; i < 9; ++i) PushKey(SDLK_BACKSPACE, '\b');
+  PushText("host:7000");
+  PushKey(SDLK_LEFT);  // in a text field the arrows leave the volume alone
+  Step();
+  EXPECT_EQ(menu->Address(), "host:7000");
+  EXPECT_EQ(menu->Volume(), kMenuVolumeRange);
+  PushKey(SDLK_RETURN);
+  EXPECT_EQ(Step(), MenuChoice::kJoin) << "Return in a join field joins";
+}
+
+TEST_F(TitleMenu, TheMouseMovesTheOneFocusAndAClickThenReturnKeepIt) {
+  const Point host = Middle(kMenuHost);
+  SDL_WarpMouse(host.x, host.y);
+  Step();
+  EXPECT_STREQ(menu->FocusedButton(), kMenuHost) << "the focus follows the mouse";
+  PushKey(SDLK_DOWN);
+  Step();
+  EXPECT_STREQ(menu->FocusedButton(), kMenuJoin) << "the keys move it on from there";
+  EXPECT_EQ(Click(kMenuQuit), MenuChoice::kQuit);
+  PushKey(SDLK_RETURN);
+  EXPECT_EQ(Step(), MenuChoice::kQuit) << "Return picks what was clicked last";
+  const Point name = Middle(kMenuName);
+  SDL_WarpMouse(name.x, name.y);
+  Step();
+  PushText("X");
+  Step();
+  EXPECT_EQ(menu->Name(), std::string(kDefaultName) + "X") << "the field under the mouse has the focus";
+}
+
+TEST_F(TitleMenu, DraggingTheKnobMovesTheVolume) {
+  const SDL_Rect track = menu->ButtonArea(kMenuVolume);
+  const int usable = track.w - 12 - 50;
+  const int y = track.y + track.h / 2;
+  SDL_WarpMouse(Uint16(track.x + 25 + usable), Uint16(y));
+  ScopedMouseButtons mouse;
+  Step();
+  mouse.Hold(SDL_BUTTON_LMASK);
+  Step();
+  EXPECT_EQ(menu->Volume(), kMenuVolumeRange);
+  SDL_WarpMouse(Uint16(track.x + 25 + usable / 2), Uint16(y));
+  Step();
+  EXPECT_EQ(menu->Volume(), kMenuVolumeRange / 2) << "the knob follows the drag";
+  SDL_WarpMouse(Uint16(track.x + 25 + usable / 4), Uint16(y + 60));
+  Step();
+  EXPECT_EQ(menu->Volume(), kMenuVolumeRange / 4) << "off the track, still dragging";
+  mouse.Release();
+  Step();
+  SDL_WarpMouse(Uint16(track.x + 25), Uint16(y));
+  Step();
+  EXPECT_EQ(menu->Volume(), kMenuVolumeRange / 4) << "let go: the knob stays";
 }
 
 }  // namespace

@@ -96,6 +96,15 @@ TEST(ReplayRun, CutOrGarbageReplayExitsWithStatusTwo) {
   }
 }
 
+TEST(ReplayRun, RecordingToAnUnwritablePlaceFailsBeforeTheGame) {
+  const std::string dir = GameDirectory("unwritable");
+  const auto run = RunGame(dir, "--headless --frames 100000 --record no/such/dir/game.rpl");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("mazeblast: cannot write the replay 'no/such/dir/game.rpl'"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("logic frames"), std::string::npos) << "no game was played";
+}
+
 TEST(ReplayOptions, ReplayExcludesScriptsRecordingAndNetworkPlay) {
   for (const char* words : {"--replay a --script b", "--replay a --record b", "--replay a --host",
                             "--host --join there", "--join :7", "--join there:0", "--name 0123456789abcdef"}) {

@@ -100,8 +100,14 @@ TEST(GameAudioRun, WithoutAnAudioDeviceTheGamePlaysSilentlyAndSaysSoOnce) {
   const GameRun silent = RunGame(dir, "--frames 30", "env SDL_AUDIODRIVER=no-such-device");
   ASSERT_EQ(silent.status, 0) << silent.output;
   EXPECT_EQ(CountOf(ReadFile(dir + "/mazeblast.log"), "no audio device could be opened"), 1u);
+  EXPECT_EQ(CountOf(silent.output, "mazeblast: no sound device: playing silently\n"), 1u) << silent.output;
+  // ALSA without a sound card writes its own lines; the player sees only the one above.
+  const GameRun alsa = RunGame(dir, "--frames 3", "env SDL_AUDIODRIVER=alsa AUDIODEV=hw:97");
+  EXPECT_EQ(alsa.output.find("ALSA lib"), std::string::npos) << alsa.output;
+  EXPECT_EQ(CountOf(alsa.output, "no sound device: playing silently"), 1u) << alsa.output;
   const GameRun heard = RunGame(dir, "--frames 30", "env SDL_AUDIODRIVER=dummy");
   ASSERT_EQ(heard.status, 0) << heard.output;
+  EXPECT_EQ(CountOf(heard.output, "no sound device"), 0u);
   const std::string log = ReadFile(dir + "/mazeblast.log");
   EXPECT_EQ(CountOf(log, "no audio device could be opened"), 0u) << log;
   EXPECT_EQ(CountOf(log, "could not be loaded"), 0u) << "every sound and the music load:\n" << log;

@@ -42,10 +42,13 @@ struct Record {
   char text[kTextSize] = {};
   Tessarix_CFont* font = nullptr;  // the game's
   SDL_Rect textRect = {0, 0, 0, 0};
+  int textLimit = TSX_BUTTON_TEXT_MAX;  // input text: the most characters it takes
   // Where this button last placed its slider knob (clones share the knob image).
   int knobX = 0, knobY = 0;
   // The Action of this logic frame has run its callback (a repeated redraw does not again).
   bool actionHandled = false;
+  // A slider pressed and not yet let go: it follows the mouse wherever it goes.
+  bool dragging = false;
 };
 
 // The manager's state.
@@ -55,9 +58,20 @@ struct Manager {
   Record masters[kMasters];
   int currentLayer = 0;
   bool redrawPending = true;
-  bool textEditing = false;
+  bool textEditing = false;   // an input text has the keyboard focus: other keys rest
   int buttonCount = 0;
+  int focus = -1;              // the input text that takes typed keys; -1: none
+  SDLKey typedKey = SDLK_UNKNOWN;  // the key held since it typed, for the repeat
+  char typedCharacter = 0;         // what it typed; '\b' removes the last character
+  Uint32 repeatDue = 0;            // tick of the next repeat
+  bool blinkShown = false;         // the text cursor's phase at the last redraw
 };
+
+// The input text with the keyboard focus; null when none has it.
+Record* FocusedField(Manager& manager);
+
+// Types one character into a field ('\b' removes the last one) when it fits.
+void TypeInto(Record& field, char character);
 
 // The working button with that ID, used or not; null for an ID no slot has.
 Record* SlotOf(Manager& manager, int id);

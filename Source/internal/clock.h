@@ -16,6 +16,7 @@ namespace tsx::clock {
 
 using TickSource = Uint32 (*)(void* context);
 using DelaySink = void (*)(void* context, Uint32 milliseconds);
+using PreciseSource = Uint64 (*)(void* context);
 
 // The millisecond clock (SDL_GetTicks unless a source is installed).
 Uint32 Ticks();
@@ -26,11 +27,20 @@ void Delay(Uint32 milliseconds);
 // Installs a clock source and delay sink; null for either restores SDL's.
 void Install(TickSource ticks, DelaySink delay, void* context);
 
+// Microseconds of real time, for measuring how long code takes (the profiler): a steady
+// clock unless a test installs its own. A game's clock source (headless, replays) does not
+// change it, so measurements stay real however the game clock runs.
+Uint64 PreciseMicroseconds();
+// Installs the source of PreciseMicroseconds; null restores the steady clock.
+void InstallPrecise(PreciseSource source, void* context);
+
 // What is installed now (null members: SDL's), so a stand-in can put it back afterwards.
 struct Installation {
   TickSource ticks;
   DelaySink delay;
   void* context;
+  PreciseSource precise;
+  void* preciseContext;
 };
 Installation Installed();
 

@@ -31,6 +31,16 @@ class FramePacer {
     previous_ = now;
   }
 
+  // Milliseconds from `now` until the next whole frame becomes due (0 when one is due now),
+  // rounded up so that a sleep of that long reaches it.
+  Uint32 MillisecondsToNextFrame(Uint32 now, Uint32 rate) const {
+    if (rate == 0) return 0;
+    const Uint64 total = thousandths_ + Pending(now, rate);
+    if (total / kPerFrame > thousandths_ / kPerFrame) return 0;
+    const Uint64 missing = kPerFrame - total % kPerFrame;
+    return static_cast<Uint32>((missing + rate - 1) / rate);
+  }
+
   // Frames that have become due since the start, with their fraction.
   double Frames() const { return static_cast<double>(thousandths_) / kPerFrame; }
 

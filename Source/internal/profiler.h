@@ -1,7 +1,8 @@
 // profiler.h - the profiler's tables, which the log object creates on the first ProfileBegin.
 //
-// Times are kept as the clock's milliseconds and turned into seconds only for the table,
-// so a game that has run for days measures as finely as one that has just started.
+// Times are kept as microseconds of real time (tsx::clock::PreciseMicroseconds, not the
+// game's clock, so that headless and replayed games measure too) and turned into percents
+// only for the table, so a game that has run for days measures as finely as a new one.
 
 #pragma once
 
@@ -19,9 +20,9 @@ struct scInternalProfiler {
     int open = 0;       // begins minus ends
     Uint32 nameHash = 0;
     int nameLength = 0;
-    Uint32 start = 0;        // clock at the last begin
-    Uint32 accumulated = 0;  // milliseconds inside the section
-    Uint32 children = 0;     // milliseconds inside sections nested in it
+    Uint64 start = 0;        // µs clock at the last begin
+    Uint64 accumulated = 0;  // microseconds inside the section
+    Uint64 children = 0;     // microseconds inside sections nested in it
     int parents = 0;         // how many other sections were open when it last ended
   };
 
@@ -41,6 +42,6 @@ struct scInternalProfiler {
   History history[kMaxSections];
   int historyInUse = 0;
   bool fullWarningGiven = false;
-  Uint32 frameStart = 0;  // clock when the profiler started or the last show ended
-  Uint32 frameEnd = 0;    // clock when the current show began
+  Uint64 frameStart = 0;  // µs clock when the profiler started or the last show ended
+  Uint64 frameEnd = 0;    // µs clock when the current show began
 };

@@ -32,8 +32,9 @@ enum {
   BTYPE_PROGRESS = 0x10,  // normal = filled cell, pressed = empty cell; range cells, value filled
   /// Normal = unchecked, pressed = checked; a click toggles.
   BTYPE_CHECK = 0x20,     // normal = unchecked, pressed = checked
-  /// Normal = idle, pressed = editing; a line of up to 31 characters typed on the keyboard.
-  BTYPE_INPUTTEXT = 0x40  // normal = idle, pressed = editing; a line of up to 31 characters
+  /// Normal = idle, pressed = editing (it has the keyboard focus); a line of up to 31
+  /// characters typed on the keyboard.
+  BTYPE_INPUTTEXT = 0x40  // normal = idle, pressed = editing (keyboard focus); up to 31 characters
 };
 
 /// Button states; a check button reports its check state instead (1, 4 or 0x10).
@@ -189,6 +190,15 @@ class Tessarix_IButton {
   /// Input text: the button's own text buffer, valid while the button exists; null for
   /// other buttons.
   char* GetText(int id);
+  /// The most characters an input text takes, 1 to 31 (31 unless set); a longer text is cut.
+  void SetTextLimit(int id, int characters);
+  /// Keyboard focus: the input text that takes the typed characters (each key press once,
+  /// as the keyboard layout and Shift give it; Backspace and Delete remove the last one; a
+  /// held key repeats after 500 ms, 30 times a second). A click on an input text gives it
+  /// the focus, a click elsewhere takes it away; -1 (or any other button) takes it away.
+  void SetFocus(int id);
+  /// The input text with the keyboard focus, or -1 when none has it.
+  int GetFocus();
 
   /// Number of buttons (masters, layer buttons and clones); with @p detail non-zero also
   /// lists them in the log at level 2.
@@ -201,6 +211,8 @@ class Tessarix_IButton {
   friend class Tessarix_Main;
   // Turns this logic frame's mouse and keys into button states.
   void Update();
+  // Types a key press the engine delivers into the input text with the focus.
+  void TakeEvent(const SDL_Event& event);
 };
 
 /// The button manager, created by Tessarix.Init, deleted by Tessarix.Quit; main thread only.

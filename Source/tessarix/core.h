@@ -140,8 +140,10 @@ class Tessarix_Main {
   /// and returns 1; or hands out one logic frame and returns 0 (the caller runs its game
   /// logic once; mouse and keyboard fields are fresh); or, when no logic frame is due, calls
   /// the render callback, draws the cursor, flips the screen and returns 1 (0 when the logic
-  /// rate is unlimited). With no event pending, @p event's type reads TSX_NOEVENT. The
-  /// render callback may call Quit.
+  /// rate is unlimited). With no event pending, @p event's type reads TSX_NOEVENT. A
+  /// delivered key press also types into the focused input text (::IButton). With a limited
+  /// render rate, a step that has nothing to do sleeps until the next logic or drawn frame
+  /// is due. The render callback may call Quit.
   int Update(SDL_Event* event);
   /// Sets the function Update calls when a frame is to be drawn; null removes it.
   void SetRenderCallback(Tessarix_RenderCallback callback);

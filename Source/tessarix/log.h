@@ -66,8 +66,10 @@ class Tessarix_ILogSystem {
   /// Closes the section of that name; a name that is not open logs a warning.
   void ProfileEnd(const char* name);
   /// Writes every section seen since the last show with its own share of the time (without
-  /// its nested sections): smoothed average, minimum and maximum, and how often it ran.
-  /// The table goes to the log at level 0; a new measuring frame starts.
+  /// its nested sections, so a section that only calls others shows near 0): Ave, Min and
+  /// Max are percents of the real time since the last show (measured in microseconds on a
+  /// steady clock, whatever clock the game runs on), smoothed; # is how often it ran. The
+  /// table goes to the log at level 0; a new measuring frame starts.
   void ProfileShow();
   // ---- end of profiler ----
 

@@ -618,7 +618,7 @@ bool SaveMenuButton(const std::string& package, const MenuButton& button, Tessar
   }
   IButtonNew definition{};
   definition.type = button.type;
-  definition.color_select = 0xFAC83C;
+  definition.color_select = 0;  // the menu marks the one control with the focus itself
   definition.posx = static_cast<Uint16>(button.x);
   definition.posy = static_cast<Uint16>(button.y);
   definition.bVisible = 1;

@@ -7,7 +7,8 @@
 //   tessarix_menu --make-package menu.dpf     (run by the build)
 //   tessarix_menu [--frames N] [--package menu.dpf] [--shot FILE.bmp]
 //
-// Mouse: point and click. Keys: Return plays, O opens the options, Escape quits. With
+// Mouse: point and click (a click on the name field lets you type into it). Keys: Return
+// plays, O opens the options, Escape quits. With
 // --frames the menu stops after N logic frames and turns to the options page halfway
 // (works headless with SDL_VIDEODRIVER=dummy); --shot saves the last screen.
 
@@ -18,6 +19,8 @@
 #include <string>
 
 #include <tessarix.h>
+
+#include "display.h"
 
 namespace {
 
@@ -309,8 +312,16 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--shot") == 0) shot = argv[++i];
   }
 
+  constexpr char kHeadless[] = "SDL_VIDEODRIVER=dummy tessarix_menu --frames 100";
+  if (!makePackage && !WindowDriverChosen()) {
+    SayNoDisplay("tessarix_menu", kHeadless);
+    return 2;
+  }
   ILogSystem.Init("menu.log", 2, 2, "Tessarix menu", nullptr, nullptr, nullptr);
-  if (Tessarix.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 1) return 1;
+  if (Tessarix.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 1) {
+    SayNoDisplay("tessarix_menu", kHeadless);
+    return 2;
+  }
   if (makePackage) {
     const int result = MakePackage(makePackage);
     font.reset();

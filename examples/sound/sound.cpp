@@ -1,10 +1,13 @@
 // sound.cpp - a sound effect over a piece of music, both out of a package. The first run
 // builds "sound_example.dpf" from a blip and a four-channel module that it writes itself;
-// then the music fades in, the blip plays twice a second, and the music fades out.
+// then the music fades in, the blip plays twice a second, and the music fades out. The
+// package and "sound.log" live beside the program, wherever it is started from.
 //
 //   tessarix_sound                 play for 4 seconds
 //   tessarix_sound --seconds N     play for N seconds (works headless with
 //                                  SDL_AUDIODRIVER=dummy)
+
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -116,6 +119,17 @@ bool MakePackage() {
   return made;
 }
 
+// Works in the program's own directory (its package and log stay there, not wherever it was
+// started from); stays in the current one when that directory cannot be found or written.
+void WorkBesideTheProgram() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return;
+  path[length] = '\0';
+  if (char* slash = std::strrchr(path, '/')) *slash = '\0';
+  if (access(path, W_OK) == 0 && chdir(path) != 0) std::fprintf(stderr, "tessarix_sound: working here instead\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,6 +138,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::atoi(argv[++i]);
   }
 
+  WorkBesideTheProgram();
   ILogSystem.Init("sound.log", 2, 2, "Tessarix sound", nullptr, nullptr, nullptr);
   if (Tessarix.Init(SDL_INIT_TIMER | SDL_INIT_AUDIO) != 1) return 1;
   Tessarix.Config.AudioEnable = 1;

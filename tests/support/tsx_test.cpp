@@ -12,10 +12,12 @@ namespace tsx::test {
 namespace {
 Uint32 ReadManualClock(void* context) { return static_cast<ManualClock*>(context)->Now(); }
 void AdvanceManualClock(void* context, Uint32 milliseconds) { static_cast<ManualClock*>(context)->Advance(milliseconds); }
+Uint64 ReadManualMicroseconds(void* context) { return Uint64{static_cast<ManualClock*>(context)->Now()} * 1000; }
 }  // namespace
 
 ManualClock::ManualClock(Uint32 start) : now_(start) {
   tsx::clock::Install(ReadManualClock, AdvanceManualClock, this);
+  tsx::clock::InstallPrecise(ReadManualMicroseconds, this);
 }
 
 ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name_(name) {

@@ -17,7 +17,10 @@ namespace tsx::test {
 class ScopedClockRestore {
  public:
   ScopedClockRestore() : saved_(tsx::clock::Installed()) {}
-  ~ScopedClockRestore() { tsx::clock::Install(saved_.ticks, saved_.delay, saved_.context); }
+  ~ScopedClockRestore() {
+    tsx::clock::Install(saved_.ticks, saved_.delay, saved_.context);
+    tsx::clock::InstallPrecise(saved_.precise, saved_.preciseContext);
+  }
   ScopedClockRestore(const ScopedClockRestore&) = delete;
   ScopedClockRestore& operator=(const ScopedClockRestore&) = delete;
 
@@ -25,8 +28,8 @@ class ScopedClockRestore {
   tsx::clock::Installation saved_;
 };
 
-// A millisecond clock that only moves when the test says so. Delays advance it. It is
-// installed for as long as it lives; the clock installed before comes back afterwards.
+// A millisecond clock that only moves when the test says so. Delays advance it; the
+// precise clock (microseconds) reads it too. It is installed for as long as it lives; the clock installed before comes back afterwards.
 class ManualClock {
  public:
   explicit ManualClock(Uint32 start = 1000);
