@@ -1,17 +1,34 @@
 // 02_Clock.cpp - the library's clock seam: SDL's tick count, or a source a test installs.
 //
 // Depends on: SDL timer.
+//
+// What is installed is published as one pointer to a record that never changes once
+// made, so a thread reading the clock while another installs a source sees the old
+// source or the new one, never half of each. Records are kept (one per distinct source),
+// so a reader may still hold an old one.
 
 #include "internal/clock.h"
+
+#include <atomic>
+#include <deque>
+#include <mutex>
 
 namespace tsx::clock {
 
 // ---- Module state ---------------------------------------------------------
 
 namespace {
-TickSource installedTicks = nullptr;
-DelaySink installedDelay = nullptr;
-void* installedContext = nullptr;
+std::atomic<const Installation*> installed{nullptr};
+std::mutex installing;
+std::deque<Installation> records;  // every source ever installed, each once
+
+// The kept record of a source, made the first time it is installed (installing lock held).
+const Installation* RecordOf(const Installation& wanted) {
+  for (const Installation& record : records)
+    if (record.ticks == wanted.ticks && record.delay == wanted.delay && record.context == wanted.context) return &record;
+  records.push_back(wanted);
+  return &records.back();
+}
 }  // namespace
 
 bool frameOpen = false;
@@ -20,23 +37,30 @@ Uint32 frameTicks = 0;
 // ---- Public interface ----------------------------------------------------
 
 // The millisecond clock (SDL_GetTicks unless a source is installed).
-Uint32 Ticks() { return installedTicks ? installedTicks(installedContext) : SDL_GetTicks(); }
+Uint32 Ticks() {
+  const Installation* source = installed.load(std::memory_order_acquire);
+  return source && source->ticks ? source->ticks(source->context) : SDL_GetTicks();
+}
 
 // Sleeps that many milliseconds (SDL_Delay unless a sink is installed).
 void Delay(Uint32 milliseconds) {
-  if (installedDelay) installedDelay(installedContext, milliseconds);
+  const Installation* source = installed.load(std::memory_order_acquire);
+  if (source && source->delay) source->delay(source->context, milliseconds);
   else SDL_Delay(milliseconds);
 }
 
 // Installs a clock source and delay sink; null for either restores SDL's.
 void Install(TickSource ticks, DelaySink delay, void* context) {
-  installedTicks = ticks;
-  installedDelay = delay;
-  installedContext = context;
+  std::lock_guard<std::mutex> lock(installing);
+  const Installation* record = !ticks && !delay ? nullptr : RecordOf({ticks, delay, context});
+  installed.store(record, std::memory_order_release);
 }
 
 // What is installed now (null members: SDL's).
-Installation Installed() { return {installedTicks, installedDelay, installedContext}; }
+Installation Installed() {
+  const Installation* source = installed.load(std::memory_order_acquire);
+  return source ? *source : Installation{nullptr, nullptr, nullptr};
+}
 
 // Opens a frame at the current time, remembering any frame around it.
 FrameScope::FrameScope() : wasOpen_(frameOpen), outerTicks_(frameTicks) {

@@ -175,7 +175,7 @@ void Tessarix_ILogSystem::Msg(char level, const char* format, ...) {
   std::FILE* const stream = std::fopen(log.fileName, "at");
   if (!stream) return;
   if (log.showTime) {
-    const Uint32 sinceStart = tsx::clock::Ticks() - Tessarix.iStartTime;
+    const Uint32 sinceStart = log.stampClock ? log.stampClock() - log.stampOrigin : tsx::clock::Ticks() - Tessarix.iStartTime;
     std::fprintf(stream, msg::kTimeStamp, sinceStart / 1000.0);
   }
   va_list values;

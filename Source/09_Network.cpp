@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "internal/log.h"
 #include "internal/main.h"
 #include "internal/network.h"
 #include "tessarix/core.h"
@@ -146,11 +147,18 @@ void MainLog(scInternalNetwork& net, char level, const char* format, ...) {
   va_end(values);
 }
 
+// Makes a log stamp its lines with the network's clock, from the interface's start.
+static void StampWithNetworkClock(scInternalNetwork& net, Tessarix_ILogSystem& log) {
+  log.ShowTime(1);
+  log.IInternal->stampClock = Now;
+  log.IInternal->stampOrigin = net.startTicks;
+}
+
 // Starts a thread log with the network log's mode, detail level 2 and time stamps.
 void OpenThreadLog(scInternalNetwork& net, Tessarix_ILogSystem& log, const char* fileName, const char* title) {
   ScopedLock lock(net.logLock);  // the banner reads the C library's shared time buffers
   log.Init(fileName, net.logMode, kNetworkLogDetail, title, nullptr, nullptr, nullptr);
-  log.ShowTime(1);
+  StampWithNetworkClock(net, log);
 }
 
 // Writes the one-line dump of a DataNet record (no password: 0 for a login's Aux).
@@ -185,7 +193,7 @@ int SendDataNet(scInternalNetwork& net, int role, Link* link, DataNet* record, c
 static ReadStep ReceiveUnderLock(scInternalNetwork& net, int role, Link* link, DataNet* record, int* errorOut, bool read) {
   int error = 0;
   if (errorOut) *errorOut = 0;
-  if (!record || !link || !link->socket || role < kClientRole || role > kServerRole) return ReadStep::kFailed;
+  if (!record || !link || !link->IsOpen() || role < kClientRole || role > kServerRole) return ReadStep::kFailed;
   ReadStep step = read ? FillInbox(*link, record, &error) : ReadStep::kDone;
   if (step != ReadStep::kFailed) {
     ScopedLock lock(net.receiveLocks[role]);
@@ -261,9 +269,10 @@ unsigned char Tessarix_INetwork::Init(char logMode) {
   net.clientStats = Counters{};
   net.serverStats = Counters{};
   for (sLoginFailures& entry : net.failures) entry = sLoginFailures{};
+  net.startTicks = Now();
   net.log = std::make_unique<Tessarix_ILogSystem>();
   net.log->Init(kNetworkLogName, logMode, kNetworkLogDetail, kNetworkLogTitle, nullptr, nullptr, nullptr);
-  net.log->ShowTime(1);
+  StampWithNetworkClock(net, *net.log);
   return net.initialised;
 }
 

@@ -2,8 +2,8 @@
 // that answers pings and keeps the clients list, the incoming queue of 32 DataNets, and
 // the application's calls to send, receive and query.
 //
-// Depends on: 09_DataNet (wire form), 09_Network (locks, logs), SDL_net, SDL threads and
-// events, the clock seam (connection attempts).
+// Depends on: 09_DataNet (wire form, the network's clock), 09_Network (locks, logs), the
+// platform layer (the connection), SDL_net (host names), SDL threads and events.
 //
 // The thread appends what the application should see to the queue; the application
 // takes entries with ReceiveData and gives payloads back with FreeData. Payloads are
@@ -13,8 +13,8 @@
 #include <cstring>
 #include <utility>
 
-#include "internal/clock.h"
 #include "internal/network.h"
+#include "platform/net.h"
 #include "tessarix/log.h"
 #include "tessarix/network.h"
 
@@ -28,6 +28,8 @@ constexpr char kClientVersion[] = "v4.00";
 constexpr char kClientThreadLog[] = "NetworkClientT.log";
 constexpr char kClientThreadTitle[] = "INetwork Client Dedicated Thread";
 constexpr Uint32 kConnectWaitMs = 10000;
+constexpr Uint32 kConnectSliceMs = 20;   // a connection attempt looks at Escape and its time this often
+constexpr Uint32 kRetryWaitMs = 250;     // pause between connection attempts
 constexpr int kMaxNameLength = kNameSize - 1;
 
 // ConnectTo errors and their texts (a null text stands for SDL_GetError()).
@@ -156,22 +158,26 @@ void RemoveEntry(scInternalNetwork& net, int i) {
 
 // Closes the client's connection (the send lock keeps a concurrent send off the socket).
 void CloseConnection(scInternalNetwork& net) {
-  TCPsocket socket;
-  {
-    ScopedLock lock(net.sendLocks[kClientRole]);
-    socket = std::exchange(net.clientLink.socket, nullptr);
-  }
-  ScopedLock lock(net.socketLock);
-  if (net.clientSet) {
-    if (socket) SDLNet_TCP_DelSocket(net.clientSet, socket);
-    SDLNet_FreeSocketSet(net.clientSet);
-  }
-  net.clientSet = nullptr;
-  if (socket) SDLNet_TCP_Close(socket);
+  ScopedLock lock(net.sendLocks[kClientRole]);
   net.clientLink.Close();
 }
 
+// Takes the next DataNet: one already read, else one read waits (a bounded time) for.
+ReadStep NextFromServer(scInternalNetwork& net, DataNet* record) {
+  const ReadStep step = TakeBufferedDataNet(net, kClientRole, &net.clientLink, record);
+  return step == ReadStep::kPending ? ReceiveDataNet(net, kClientRole, &net.clientLink, record) : step;
+}
+
+// Ends the client thread's connection after an error: the log lines, the record's payload.
+void LoseConnection(scInternalNetwork& net, Tessarix_ILogSystem& log, DataNet& record, int error) {
+  std::free(record.Data);
+  record.Data = nullptr;
+  log.Msg(2, kLostConnection, error);
+  DumpDataNet(net, record);
+}
+
 // The client thread: reads what the server sends until told to stop or the link fails.
+// Every read waits at most kSocketWaitMs, so a stop is seen within that time.
 int ClientThread(void* data) {
   scInternalNetwork& net = *static_cast<scInternalNetwork*>(data);
   {
@@ -180,29 +186,14 @@ int ClientThread(void* data) {
     bool stop = false;
     while (!stop && net.clientRunning) {
       DataNet record{};
-      int error = 0;
-      ReadStep step = TakeBufferedDataNet(net, kClientRole, &net.clientLink, &record);
-      if (step == ReadStep::kPending && net.clientLink.boundedReads) {
-        // One read that waits (a bounded time) for the server: no separate wait per DataNet.
-        step = ReceiveDataNet(net, kClientRole, &net.clientLink, &record);
-      } else if (step == ReadStep::kPending) {
-        const int ready = SDLNet_CheckSockets(net.clientSet, kSocketWaitMs);
-        if (ready < 0) error = kThreadWaitFailed;
-        else if (ready == 0 || !SDLNet_SocketReady(net.clientLink.socket)) continue;
-        else step = ReceiveDataNet(net, kClientRole, &net.clientLink, &record);
-      }
-      if (error == 0) {
-        if (step == ReadStep::kPending) continue;
-        error = step == ReadStep::kFailed ? kThreadReadFailed : HandleServerDataNet(net, log, record, &stop);
-      }
+      const ReadStep step = NextFromServer(net, &record);
+      if (step == ReadStep::kPending) continue;
+      const int error = step == ReadStep::kFailed ? kThreadReadFailed : HandleServerDataNet(net, log, record, &stop);
       if (error == 0) {
         Enqueue(net, log, record);
         continue;
       }
-      std::free(record.Data);
-      record.Data = nullptr;
-      log.Msg(2, kLostConnection, error);
-      DumpDataNet(net, record);
+      LoseConnection(net, log, record, error);
       stop = true;
     }
     log.Msg(2, "%s", kClientClosed);
@@ -215,40 +206,72 @@ int ClientThread(void* data) {
   return 0;
 }
 
-// Tries to open the connection for up to ten seconds; Escape cancels. Null when none.
-TCPsocket OpenConnection(scInternalNetwork& net, IPaddress& address, bool* cancelled) {
-  const Uint32 start = tsx::clock::Ticks();
-  while (tsx::clock::Ticks() - start < kConnectWaitMs) {
-    TCPsocket socket = SDLNet_TCP_Open(&address);
-    if (socket) {
+// Takes the waiting events; true when one was a press of Escape (the others are dropped).
+bool EscapePressed() {
+  SDL_Event event;
+  bool pressed = false;
+  while (SDL_PollEvent(&event))
+    pressed = pressed || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE);
+  return pressed;
+}
+
+// The outcome of waiting while a connection is tried.
+enum class Attempt { kConnected, kFailed, kCancelled, kOutOfTime };
+
+// Waits for a started connection, watching Escape and the time since `start`.
+Attempt AwaitConnection(int descriptor, Uint32 start) {
+  for (;;) {
+    const int state = tsx::platform::FinishConnect(descriptor, static_cast<int>(kConnectSliceMs));
+    if (state != 0) return state > 0 ? Attempt::kConnected : Attempt::kFailed;
+    if (EscapePressed()) return Attempt::kCancelled;
+    if (Now() - start >= kConnectWaitMs) return Attempt::kOutOfTime;
+  }
+}
+
+// Pauses before the next try, watching Escape and the time since `start`.
+Attempt PauseBeforeRetry(Uint32 start) {
+  const Uint32 pauseStart = Now();
+  for (;;) {
+    if (EscapePressed()) return Attempt::kCancelled;
+    if (Now() - start >= kConnectWaitMs) return Attempt::kOutOfTime;
+    if (Now() - pauseStart >= kRetryWaitMs) return Attempt::kFailed;
+    SDL_Delay(kConnectSliceMs);
+  }
+}
+
+// Tries to open the connection for up to ten seconds, one "." per failed try; Escape
+// cancels at once. The descriptor, or -1 when none.
+int OpenConnection(scInternalNetwork& net, const IPaddress& address, unsigned short port, bool* cancelled) {
+  const Uint32 start = Now();
+  Attempt attempt = Attempt::kFailed;
+  while (attempt == Attempt::kFailed) {
+    const int descriptor = tsx::platform::StartConnect(HostOrder(address), port);
+    attempt = descriptor < 0 ? Attempt::kFailed : AwaitConnection(descriptor, start);
+    if (attempt == Attempt::kConnected) {
       MainLog(net, 2, "%s", kConnected);
-      return socket;
+      return descriptor;
     }
-    MainLog(net, 2, ".");
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-      if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
-        MainLog(net, 2, "%s", kCancelled);
-        *cancelled = true;
-        return nullptr;
-      }
+    tsx::platform::CloseDescriptor(descriptor);
+    if (attempt == Attempt::kFailed) {
+      MainLog(net, 2, ".");
+      attempt = PauseBeforeRetry(start);
     }
   }
-  return nullptr;
+  if (attempt == Attempt::kCancelled) MainLog(net, 2, "%s", kCancelled);
+  *cancelled = attempt == Attempt::kCancelled;
+  return -1;
 }
 
 // Waits (at most the login wait) for the server's answer to the login request.
 int ReadLoginReply(scInternalNetwork& net, DataNet* reply) {
-  const Uint32 start = SDL_GetTicks();
-  for (;;) {
-    const Uint32 spent = SDL_GetTicks() - start;
-    const int ready = SDLNet_CheckSockets(net.clientSet, spent < kLoginWaitMs ? kLoginWaitMs - spent : 0);
-    if (ready < 0) return kErrBroken;
-    if (ready == 0 || !SDLNet_SocketReady(net.clientLink.socket)) return kErrNoReply;
+  const Uint32 start = Now();
+  BoundReadWait(net.clientLink, kSocketWaitMs);
+  while (Now() - start < kLoginWaitMs) {
     const ReadStep step = ReceiveDataNet(net, kClientRole, &net.clientLink, reply);
     if (step == ReadStep::kDone) return 0;
     if (step == ReadStep::kFailed) return kErrInvalid;
   }
+  return kErrNoReply;
 }
 
 // The ConnectTo error of a refusal reason.
@@ -337,11 +360,6 @@ unsigned char Tessarix_INetwork::ConnectTo(const char* host, unsigned short port
                    ConnectErrorText(argumentError, name != nullptr));
     return 0;
   }
-  {
-    ScopedLock lock(net.socketLock);
-    net.clientSet = SDLNet_AllocSocketSet(1);
-  }
-  if (!net.clientSet) return FailConnect(net, kErrSet, SDL_GetError(), 0, port, name);
   net.clientPort = port;
   IPaddress address{};
   bool resolved;
@@ -353,13 +371,11 @@ unsigned char Tessarix_INetwork::ConnectTo(const char* host, unsigned short port
   const Uint32 server = HostOrder(address);
   MainLog(net, 2, kConnecting, Octet(server, 0), Octet(server, 1), Octet(server, 2), Octet(server, 3), port, name, 0);
   bool cancelled = false;
-  TCPsocket socket = OpenConnection(net, address, &cancelled);
-  MainLog(net, 2, "\n");
+  const int descriptor = OpenConnection(net, address, port, &cancelled);
   if (cancelled) return FailConnect(net, kErrCancelled, nullptr, server, port, name);
-  if (!socket) return FailConnect(net, kErrConnect, SDL_GetError(), server, port, name);
-  net.clientLink.socket = socket;
-  if (SDLNet_TCP_AddSocket(net.clientSet, socket) < 1) return FailConnect(net, kErrAdd, SDL_GetError(), server, port, name);
-  BoundSendWait(socket, kSendWaitMs);
+  MainLog(net, 2, "\n");
+  if (descriptor < 0) return FailConnect(net, kErrConnect, SDL_GetError(), server, port, name);
+  net.clientLink.descriptor = descriptor;
   net.remoteAddress = server;
   std::strncpy(net.userName, name, kNameSize - 1);
   net.userName[kNameSize - 1] = '\0';
@@ -384,7 +400,6 @@ unsigned char Tessarix_INetwork::ConnectTo(const char* host, unsigned short port
   NetLog(net, 2, kInfoUsing, Octet(server, 0), Octet(server, 1), Octet(server, 2), Octet(server, 3), net.userName);
   net.clientRunning = 1;
   net.clientLink.SeedSequences(reply.Aux);
-  BoundReadWait(net.clientLink, kSocketWaitMs);
   net.clientThreadAlive = true;
   net.clientThread = SDL_CreateThread(ClientThread, &net);
   if (!net.clientThread) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -278,14 +279,19 @@ class NetworkTest : public EngineTest {
   bool WantsScreen() const override { return false; }
   void SetUp() override {
     EngineTest::SetUp();
+    net::InstallClock(&networkClock_);
     ASSERT_EQ(INetwork->Init(2), 1);
     port_ = TestPort();
   }
   void TearDown() override {
     peers_.clear();
     if (INetwork && INetwork->IInternal->initialised) INetwork->Quit();
+    net::InstallClock(nullptr);
     EngineTest::TearDown();
   }
+
+  // The network's clock reads the fixture's manual clock.
+  const net::ClockSource networkClock_{[](void* clock) { return static_cast<ManualClock*>(clock)->Now(); }, &clock_};
 
   void StartServer(Tessarix_CoreServerCallback callback = nullptr) {
     INetwork->SetCoreServerCallback(callback);
@@ -430,26 +436,27 @@ TEST_F(NetworkTest, ConnectToFailuresGiveTheirErrors) {
   EXPECT_EQ(INetwork->ConnectTo("127.0.0.1", port_, "abcdefghijklmno", kPassword), 1);  // 15 characters
 }
 
-// Installs a clock that jumps a second on every read, restoring the fixture's clock after.
+// Makes the network's clock jump `step` ms on every read, restoring the fixture's clock after.
 class ScopedRacingClock {
  public:
-  explicit ScopedRacingClock(ManualClock& fixture) : fixture_(fixture) {
-    tsx::clock::Install([](void* self) { return static_cast<ScopedRacingClock*>(self)->Tick(); }, nullptr, this);
+  explicit ScopedRacingClock(const net::ClockSource& fixture, Uint32 step = 1000) : fixture_(fixture), step_(step) {
+    net::InstallClock(&source_);
   }
-  ~ScopedRacingClock() {
-    tsx::clock::Install([](void* clock) { return static_cast<ManualClock*>(clock)->Now(); },
-                        [](void* clock, Uint32 ms) { static_cast<ManualClock*>(clock)->Advance(ms); }, &fixture_);
-  }
-  Uint32 Tick() { return now_ += 1000; }
+  ~ScopedRacingClock() { net::InstallClock(&fixture_); }
 
  private:
-  ManualClock& fixture_;
-  Uint32 now_ = 0;
+  const net::ClockSource& fixture_;
+  const Uint32 step_;
+  std::atomic<Uint32> now_{0};
+  const net::ClockSource source_{[](void* self) {
+    auto& clock = *static_cast<ScopedRacingClock*>(self);
+    return clock.now_ += clock.step_;
+  }, this};
 };
 
 TEST_F(NetworkTest, ConnectToGivesUpAfterTenSecondsOrAtEscape) {
   {
-    ScopedRacingClock racing(clock_);
+    ScopedRacingClock racing(networkClock_);
     EXPECT_EQ(INetwork->ConnectTo("127.0.0.1", port_, "ana", kPassword), 0);
   }
   EXPECT_TRUE(LogContains("Error(6):"));

@@ -24,7 +24,6 @@ inline constexpr Uint32 kPingPeriodMs = 1000;
 inline constexpr Uint32 kSocketWaitMs = 250;
 inline constexpr Uint32 kLoginWaitMs = 3000;      // a new connection must log in within this
 inline constexpr Uint32 kPayloadWaitMs = 5000;    // a started payload must be complete within this
-inline constexpr unsigned int kSendWaitMs = 2000; // a blocked write gives up after this
 inline constexpr Uint32 kDefaultMaxPayload = 16u * 1024u * 1024u;
 inline constexpr unsigned int kDefaultThrottleFailures = 8;
 inline constexpr unsigned int kDefaultThrottlePeriodMs = 60000;
@@ -83,6 +82,7 @@ struct scInternalNetwork {
   std::atomic<Uint8> serverRunning{0};
   std::atomic<Uint8> clientRunning{0};
   char logMode = 0;
+  Uint32 startTicks = 0;  // the network's clock at Init: time 0 of the network logs' stamps
 
   // The network log ("Network.log").
   std::unique_ptr<Tessarix_ILogSystem> log;
@@ -128,7 +128,6 @@ struct scInternalNetwork {
 
   // Client.
   tsx::net::Link clientLink;
-  SDLNet_SocketSet clientSet = nullptr;
   Uint16 clientPort = 0;
   Uint32 remoteAddress = 0;
   SDL_Thread* clientThread = nullptr;
