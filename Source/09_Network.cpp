@@ -9,10 +9,13 @@
 // log objects that the network threads share with the game's thread (the main log and
 // "Network.log").
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 
 #include "internal/log.h"
 #include "internal/main.h"
@@ -115,6 +118,47 @@ Counters SnapshotCounters(scInternalNetwork& net, int role) {
   copy.inSystem = live.inSystem, copy.inUser = live.inUser, copy.inBytes = live.inBytes;
   return copy;
 }
+
+// The interfaces whose threads must stop when the program ends (a game that returns
+// from main while serving), before the logs they write to are destroyed. The list lives
+// for the whole program; the stop runs in the destructor of a guard made at the first
+// Init, after the main log, and so destroyed before it.
+class ExitGuard {
+ public:
+  // The guard, its stop set up to run at exit.
+  static ExitGuard& Get() {
+    static const Trigger trigger;
+    return Instance();
+  }
+  void Watch(scInternalNetwork* net) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (std::find(watched_.begin(), watched_.end(), net) == watched_.end()) watched_.push_back(net);
+  }
+  void Forget(scInternalNetwork* net) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    watched_.erase(std::remove(watched_.begin(), watched_.end(), net), watched_.end());
+  }
+
+ private:
+  // The one list, never destroyed (an interface may be forgotten after the stop ran).
+  static ExitGuard& Instance() {
+    static ExitGuard* const guard = new ExitGuard;
+    return *guard;
+  }
+  // Stops the threads of every interface watched, when the program ends.
+  struct Trigger {
+    ~Trigger() {
+      ExitGuard& guard = Instance();
+      std::lock_guard<std::mutex> lock(guard.mutex_);
+      for (scInternalNetwork* net : guard.watched_) {
+        StopClient(*net);
+        StopServer(*net);
+      }
+    }
+  };
+  std::mutex mutex_;
+  std::vector<scInternalNetwork*> watched_;
+};
 
 }  // namespace
 
@@ -240,6 +284,7 @@ Tessarix_INetwork::Tessarix_INetwork() : IInternal(new scInternalNetwork) {
 // Stops anything still running and frees the interface.
 Tessarix_INetwork::~Tessarix_INetwork() {
   if (IInternal->initialised) Quit();
+  ExitGuard::Get().Forget(IInternal);
   delete IInternal;
   IInternal = nullptr;
   ILogSystem.Msg(5, " \xB7 [INetwork] %s\n", tsx::text::kInterfaceDeleted);
@@ -269,6 +314,7 @@ unsigned char Tessarix_INetwork::Init(char logMode) {
   net.clientStats = Counters{};
   net.serverStats = Counters{};
   for (sLoginFailures& entry : net.failures) entry = sLoginFailures{};
+  ExitGuard::Get().Watch(&net);
   net.startTicks = Now();
   net.log = std::make_unique<Tessarix_ILogSystem>();
   net.log->Init(kNetworkLogName, logMode, kNetworkLogDetail, kNetworkLogTitle, nullptr, nullptr, nullptr);

@@ -506,7 +506,7 @@ unsigned char Tessarix_INetwork::GetClientsInfo(sClientInfo** clients) {
   int count = 0;
   {
     ScopedLock lock(net.clientsInfoLock);
-    for (const sClientInfo& info : net.clientsInfo) count += info.IP != 0 ? 1 : 0;
+    while (count < kClientSlots && net.clientsInfo[count].IP != 0) ++count;  // the list ends at a gap
     for (int i = 0; i < count; ++i) net.handOut[i] = net.clientsInfo[i];
   }
   if (count > 0 && clients) *clients = net.handOut;

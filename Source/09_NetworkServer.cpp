@@ -60,6 +60,7 @@ constexpr char kPayloadTimeout[] = " [SERVER] Warning: client '%s' did not compl
 constexpr char kNoPayload[] = " [SERVER] Warning: user DataNet without data from '%s' dropped.\n";
 
 constexpr char kRequestedInfo[] = " [SERVER] Client '%s' has requested a CLIENTS INFO signal.\n";
+constexpr char kUnlogged[] = " [SERVER] Info: %d more requests from '%s' were not written.\n";
 constexpr char kRequestedQuit[] = " [SERVER] Client '%s' has requested a QUIT CLIENT signal.\n";
 constexpr char kRequestedClose[] = " [SERVER] Client '%s' has requested a CLOSE SERVER signal.\n";
 constexpr char kClientLine[] = " [SERVER] '%s' - IP '%d.%d.%d.%d' - Current %dms - Average %dms.\n";
@@ -391,8 +392,25 @@ void PingRound(ServerPass& pass) {
   }
 }
 
+// Whether a request of a client is written to the log: once per kRequestLogPeriodMs, so
+// that one client cannot grow the log faster than that; the requests left out in between
+// are counted and the count written with the next one.
+bool MayLogRequest(ServerPass& pass, sClientSlot& slot) {
+  const Uint32 now = Now();
+  if (slot.logged && now - slot.loggedAt < kRequestLogPeriodMs) {
+    ++slot.unlogged;
+    return false;
+  }
+  if (slot.unlogged > 0) pass.log.Msg(2, kUnlogged, slot.unlogged, slot.name);
+  slot.logged = true;
+  slot.loggedAt = now;
+  slot.unlogged = 0;
+  return true;
+}
+
 // Builds the clients list into the clients-info table and a wire copy of it; returns N.
-int BuildClientsList(ServerPass& pass, std::uint8_t* wire) {
+// The list goes to the log when `logged`.
+int BuildClientsList(ServerPass& pass, std::uint8_t* wire, bool logged) {
   scInternalNetwork& net = pass.net;
   sClientInfo built[kClientSlots];
   const int count = net.clientCount;
@@ -412,7 +430,7 @@ int BuildClientsList(ServerPass& pass, std::uint8_t* wire) {
     ScopedLock lock(net.clientsInfoLock);
     for (int i = 0; i < kClientSlots; ++i) net.clientsInfo[i] = i < count ? built[i] : sClientInfo{};
   }
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count && logged; ++i) {
     const sClientInfo& info = built[i];
     pass.log.Msg(2, kClientLine, info.szName, Octet(info.IP, 0), Octet(info.IP, 1), Octet(info.IP, 2),
                  Octet(info.IP, 3), info.iLatency, info.iLatencyAvg);
@@ -422,8 +440,11 @@ int BuildClientsList(ServerPass& pass, std::uint8_t* wire) {
 
 // Answers a clients-list request with the list, to the requester only.
 void AnswerClientsInfo(ServerPass& pass, int i, DataNet& record) {
+  sClientSlot& slot = pass.net.clients[i];
+  const bool logged = MayLogRequest(pass, slot);
+  if (logged) pass.log.Msg(2, kRequestedInfo, slot.name);
   std::uint8_t wire[kClientSlots * kClientInfoSize];
-  const int count = BuildClientsList(pass, wire);
+  const int count = BuildClientsList(pass, wire, logged);
   if (count < 1) return;
   DataNet reply = record;
   reply.Size = static_cast<Uint32>(count * kClientInfoSize);
@@ -444,7 +465,7 @@ void RelayUserData(ServerPass& pass, int i, DataNet& record) {
   const char* name = net.clients[i].name;
   if (!record.Data || record.Size == 0) {
     // Every client drops its connection on user data without a payload: pass none on.
-    pass.log.Msg(2, kNoPayload, name);
+    if (MayLogRequest(pass, net.clients[i])) pass.log.Msg(2, kNoPayload, name);
     return;
   }
   const Tessarix_CoreServerCallback callback = net.callback.load();
@@ -484,7 +505,6 @@ bool HandleClientDataNet(ServerPass& pass, int i, DataNet& record) {
   }
   switch (record.Cmd) {
     case DN_CLIENTS_INFO:
-      pass.log.Msg(2, kRequestedInfo, slot.name);
       AnswerClientsInfo(pass, i, record);
       return true;
     case DN_CLIENT_OUT:

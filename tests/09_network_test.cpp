@@ -1007,6 +1007,20 @@ TEST_F(NetworkTest, NetworkLogsFollowTheNetworkClockNotTheGames) {
   net::InstallClock(&networkClock_);
 }
 
+TEST_F(NetworkTest, OneClientCannotFloodTheServerLog) {
+  StartServer();
+  NetPeer& ana = LoggedInPeer("ana");
+  LoggedInPeer("bob");
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(ana.Send(DN_SYSTEM, DN_CLIENTS_INFO));
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(ana.ReceiveCommand(DN_CLIENTS_INFO)) << i;
+  clock_.Advance(net::kRequestLogPeriodMs);
+  ASSERT_TRUE(ana.Send(DN_SYSTEM, DN_CLIENTS_INFO));
+  ASSERT_TRUE(ana.ReceiveCommand(DN_CLIENTS_INFO));
+  EXPECT_EQ(CountInFile("NetworkServerT.log", "Client 'ana' has requested a CLIENTS INFO signal."), 2);
+  EXPECT_EQ(CountInFile("NetworkServerT.log", "'bob' - IP '127.0.0.1'"), 2);
+  EXPECT_EQ(CountInFile("NetworkServerT.log", "49 more requests from 'ana' were not written."), 1);
+}
+
 TEST_F(NetworkTest, ServerOutlastsHostilePeersAndNobodyLosesData) {
   const Attack attacks[] = {
       {"garbage", SendGarbage},         {"half a header", SendHalfAHeader},
@@ -1039,20 +1053,25 @@ TEST_F(NetworkTest, ServerOutlastsHostilePeersAndNobodyLosesData) {
 
 constexpr char kChildVariable[] = "TSX_NET_CHILD";
 
-// Starts this test program again as a client child: port, own name, the other's name.
-pid_t SpawnClient(Uint16 port, const char* name, const char* other) {
-  const std::string setting = std::string(kChildVariable) + "=" + std::to_string(port) + " " + name + " " + other;
+// Starts this test program again as a child running one test, with the child variable set.
+pid_t SpawnChild(const std::string& test, const std::string& value) {
+  const std::string setting = std::string(kChildVariable) + "=" + value;
   std::vector<std::string> environment = {setting};  // and everything this program was given
   for (char** entry = environ; *entry; ++entry) environment.push_back(*entry);
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(&entry[0]);
   envp.push_back(nullptr);
   std::string program = "/proc/self/exe";
-  std::string filter = "--gtest_filter=NetworkChild.ChatsWhenStartedAsAChild";
+  std::string filter = "--gtest_filter=NetworkChild." + test;
   char* argv[] = {&program[0], &filter[0], nullptr};
   pid_t child = -1;
   if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) != 0) return -1;
   return child;
+}
+
+// Starts this test program again as a client child: port, own name, the other's name.
+pid_t SpawnClient(Uint16 port, const char* name, const char* other) {
+  return SpawnChild("ChatsWhenStartedAsAChild", std::to_string(port) + " " + name + " " + other);
 }
 
 // Waits (bounded) for a child to end; its exit status, or -1 when it had to be killed.
@@ -1112,6 +1131,26 @@ TEST(NetworkChild, ChatsWhenStartedAsAChild) {
   ASSERT_TRUE(WaitFor([] { return INetwork->IsClient() == 0; }));
   INetwork->Quit();
   Tessarix.Quit();
+}
+
+TEST_F(NetworkTest, AProgramMayEndWhileItServes) {
+  const pid_t child = SpawnChild("EndsWhileServingWhenStartedAsAChild", std::to_string(port_));
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(WaitChild(child, 30000), 0);
+}
+
+// Runs only as a child: serves a logged-in client, then ends the program without Quit.
+TEST(NetworkChild, EndsWhileServingWhenStartedAsAChild) {
+  const char* setting = std::getenv(kChildVariable);
+  if (!setting) GTEST_SKIP() << "started by AProgramMayEndWhileItServes";
+  const Uint16 port = static_cast<Uint16>(std::atoi(setting));
+  ASSERT_EQ(Tessarix.Init(SDL_INIT_TIMER), 1);
+  ILogSystem.Init("child.log", 2, 5, "child", nullptr, nullptr, nullptr);
+  ASSERT_EQ(INetwork->Init(2), 1);
+  ASSERT_EQ(INetwork->CreateServer(port, kPassword, 0), 1);
+  auto* peer = new NetPeer(port);  // left open, as a program ending at once leaves it
+  ASSERT_EQ(peer->Login("ana", kPassword).Cmd, DN_LOGIN_OK);
+  std::exit(0);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ inline constexpr int kLatencySamples = 10;
 inline constexpr int kPendingLogins = 8;     // accepted connections not yet logged in
 inline constexpr int kThrottleEntries = 32;  // addresses whose failed logins are remembered
 inline constexpr Uint32 kPingPeriodMs = 1000;
+inline constexpr Uint32 kRequestLogPeriodMs = 1000;  // a client's requests are written once per this
 inline constexpr Uint32 kSocketWaitMs = 250;
 inline constexpr Uint32 kLoginWaitMs = 3000;      // a new connection must log in within this
 inline constexpr Uint32 kPayloadWaitMs = 5000;    // a started payload must be complete within this
@@ -60,6 +61,9 @@ struct sClientSlot {
   int samples[tsx::net::kLatencySamples] = {};
   int position = 1;
   Uint32 pingTime = 0;
+  Uint32 loggedAt = 0;      // when a request of this client was last written to the log
+  bool logged = false;      // whether one was written yet
+  int unlogged = 0;         // requests since then that were not written
 };
 
 // An accepted connection whose login request has not arrived yet.
