@@ -1139,7 +1139,8 @@ TEST_F(NetworkTest, AProgramMayEndWhileItServes) {
   EXPECT_EQ(WaitChild(child, 30000), 0);
 }
 
-// Runs only as a child: serves a logged-in client, then ends the program without Quit.
+// Runs only as a child: serves while bad connections keep the server writing to the main
+// log, then ends the program without Quit.
 TEST(NetworkChild, EndsWhileServingWhenStartedAsAChild) {
   const char* setting = std::getenv(kChildVariable);
   if (!setting) GTEST_SKIP() << "started by AProgramMayEndWhileItServes";
@@ -1147,9 +1148,16 @@ TEST(NetworkChild, EndsWhileServingWhenStartedAsAChild) {
   ASSERT_EQ(Tessarix.Init(SDL_INIT_TIMER), 1);
   ILogSystem.Init("child.log", 2, 5, "child", nullptr, nullptr, nullptr);
   ASSERT_EQ(INetwork->Init(2), 1);
+  INetwork->SetLoginThrottle(0, 0);
   ASSERT_EQ(INetwork->CreateServer(port, kPassword, 0), 1);
-  auto* peer = new NetPeer(port);  // left open, as a program ending at once leaves it
-  ASSERT_EQ(peer->Login("ana", kPassword).Cmd, DN_LOGIN_OK);
+  std::thread([port] {
+    for (;;) {
+      NetPeer peer(port);
+      const char garbage[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+      peer.SendRaw(garbage, sizeof(garbage));
+    }
+  }).detach();
+  SDL_Delay(300);
   std::exit(0);
 }
 
