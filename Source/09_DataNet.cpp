@@ -100,9 +100,18 @@ int WriteBytes(Link& link, const std::uint8_t* bytes, std::size_t total) {
   return written < static_cast<std::size_t>(kHeaderSize) ? kSendHeader : kSendPayload;
 }
 
+// Gives back a wire buffer that a large DataNet grew (it would be kept for good otherwise).
+void ShrinkWire(Link& link) {
+  if (link.wire.capacity() > kInboxSize) std::vector<std::uint8_t>().swap(link.wire);
+}
+
 // Sends (or gathers) wire bytes built by WireSpace and counts the DataNet.
 int FinishWrite(Link& link, const DataNet& record, std::size_t total, Counters& counters, int* error) {
-  if (!link.deferWrites && (*error = WriteBytes(link, link.wire.data(), total)) != 0) return 0;
+  if (!link.deferWrites) {
+    *error = WriteBytes(link, link.wire.data(), total);
+    ShrinkWire(link);
+    if (*error != 0) return 0;
+  }
   if (link.deferWrites && !link.IsOpen()) {
     *error = kSendHeader;
     return 0;

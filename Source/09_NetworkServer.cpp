@@ -145,6 +145,8 @@ void SendToClients(scInternalNetwork& net, const DataNet& record, int except, in
       DumpDataNet(net, copy);
     }
   }
+  // A large payload lives on only in the outboxes that still send it.
+  if (net.relay.size > kInboxSize) net.relay = PreparedPayload{};
 }
 
 // Sends a notice carrying a client's name (and its NUL) to every client but one.
