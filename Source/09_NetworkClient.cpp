@@ -224,7 +224,10 @@ Attempt AwaitConnection(int descriptor, Uint32 start) {
     const int state = tsx::platform::FinishConnect(descriptor, static_cast<int>(kConnectSliceMs));
     if (state != 0) return state > 0 ? Attempt::kConnected : Attempt::kFailed;
     if (EscapePressed()) return Attempt::kCancelled;
-    if (Now() - start >= kConnectWaitMs) return Attempt::kOutOfTime;
+    if (Now() - start >= kConnectWaitMs) {
+      SDL_SetError("Couldn't connect to remote host: no answer");
+      return Attempt::kOutOfTime;
+    }
   }
 }
 
@@ -331,6 +334,63 @@ int CheckConnectArguments(scInternalNetwork& net, const char* host, unsigned sho
   return -2;
 }
 
+// Resolves the host and opens the connection (writing the connecting line and its dots);
+// 0, or the ConnectTo error (kErrCancelled after Escape).
+int Connect(scInternalNetwork& net, const char* host, unsigned short port, const char* name, Uint32* server) {
+  net.clientPort = port;
+  IPaddress address{};
+  bool resolved;
+  {
+    ScopedLock lock(net.socketLock);
+    resolved = SDLNet_ResolveHost(&address, host, port) == 0;
+  }
+  if (!resolved) return kErrResolve;
+  *server = HostOrder(address);
+  const Uint32 at = *server;
+  MainLog(net, 2, kConnecting, Octet(at, 0), Octet(at, 1), Octet(at, 2), Octet(at, 3), port, name, 0);
+  bool cancelled = false;
+  const int descriptor = OpenConnection(net, address, port, &cancelled);
+  if (cancelled) return kErrCancelled;
+  MainLog(net, 2, "\n");
+  if (descriptor < 0) return kErrConnect;
+  net.clientLink.descriptor = descriptor;
+  net.remoteAddress = at;
+  return 0;
+}
+
+// Sends the login request and reads the server's answer; 0 (and the sequence seed), or
+// the ConnectTo error.
+int LogIn(scInternalNetwork& net, const char* name, unsigned int password, Uint16* seed) {
+  std::strncpy(net.userName, name, kNameSize - 1);
+  net.userName[kNameSize - 1] = '\0';
+  DataNet request{DN_SYSTEM, DN_LOGIN, static_cast<Uint16>(password & 0xFFFFu),
+                  static_cast<Uint32>(std::strlen(net.userName) + 1), 0, net.userName};
+  if (SendDataNet(net, kClientRole, &net.clientLink, &request) == 0) return kErrLoginSend;
+  DataNet reply{};
+  const int replyError = ReadLoginReply(net, &reply);
+  if (replyError != 0) return replyError;
+  std::free(reply.Data);
+  if (reply.Type != DN_SYSTEM || (reply.Cmd != DN_LOGIN_OK && reply.Cmd != DN_LOGIN_DENIED)) return kErrUnexpected;
+  if (reply.Cmd == DN_LOGIN_DENIED) return RefusalError(reply.Aux);
+  *seed = reply.Aux;
+  return 0;
+}
+
+// Writes the connection's lines to the network log and starts the client thread; 0 or
+// kErrThread.
+int StartClientThread(scInternalNetwork& net, Uint32 server, unsigned short port, Uint16 seed) {
+  NetLog(net, 2, kInfoVersion, kClientVersion);
+  NetLog(net, 2, kInfoServer, Octet(server, 0), Octet(server, 1), Octet(server, 2), Octet(server, 3), port);
+  NetLog(net, 2, kInfoUsing, Octet(server, 0), Octet(server, 1), Octet(server, 2), Octet(server, 3), net.userName);
+  net.clientRunning = 1;
+  net.clientLink.SeedSequences(seed);
+  net.clientThreadAlive = true;
+  net.clientThread = SDL_CreateThread(ClientThread, &net);
+  if (net.clientThread) return 0;
+  net.clientThreadAlive = false;
+  return kErrThread;
+}
+
 }  // namespace
 
 // ---- Shared with the interface ----------------------------------------------
@@ -360,52 +420,12 @@ unsigned char Tessarix_INetwork::ConnectTo(const char* host, unsigned short port
                    ConnectErrorText(argumentError, name != nullptr));
     return 0;
   }
-  net.clientPort = port;
-  IPaddress address{};
-  bool resolved;
-  {
-    ScopedLock lock(net.socketLock);
-    resolved = SDLNet_ResolveHost(&address, host, port) == 0;
-  }
-  if (!resolved) return FailConnect(net, kErrResolve, kResolveText, 0, port, name);
-  const Uint32 server = HostOrder(address);
-  MainLog(net, 2, kConnecting, Octet(server, 0), Octet(server, 1), Octet(server, 2), Octet(server, 3), port, name, 0);
-  bool cancelled = false;
-  const int descriptor = OpenConnection(net, address, port, &cancelled);
-  if (cancelled) return FailConnect(net, kErrCancelled, nullptr, server, port, name);
-  MainLog(net, 2, "\n");
-  if (descriptor < 0) return FailConnect(net, kErrConnect, SDL_GetError(), server, port, name);
-  net.clientLink.descriptor = descriptor;
-  net.remoteAddress = server;
-  std::strncpy(net.userName, name, kNameSize - 1);
-  net.userName[kNameSize - 1] = '\0';
-
-  DataNet request{DN_SYSTEM, DN_LOGIN, static_cast<Uint16>(password & 0xFFFFu),
-                  static_cast<Uint32>(std::strlen(net.userName) + 1), 0, net.userName};
-  if (SendDataNet(net, kClientRole, &net.clientLink, &request) == 0)
-    return FailConnect(net, kErrLoginSend, kLoginSendText, server, port, name);
-  DataNet reply{};
-  const int replyError = ReadLoginReply(net, &reply);
-  if (replyError != 0) return FailConnect(net, replyError, ConnectErrorText(replyError, false), server, port, name);
-  std::free(reply.Data);
-  if (reply.Type != DN_SYSTEM || (reply.Cmd != DN_LOGIN_OK && reply.Cmd != DN_LOGIN_DENIED))
-    return FailConnect(net, kErrUnexpected, kUnexpectedText, server, port, name);
-  if (reply.Cmd == DN_LOGIN_DENIED) {
-    const int error = RefusalError(reply.Aux);
-    return FailConnect(net, error, ConnectErrorText(error, false), server, port, name);
-  }
-
-  NetLog(net, 2, kInfoVersion, kClientVersion);
-  NetLog(net, 2, kInfoServer, Octet(server, 0), Octet(server, 1), Octet(server, 2), Octet(server, 3), port);
-  NetLog(net, 2, kInfoUsing, Octet(server, 0), Octet(server, 1), Octet(server, 2), Octet(server, 3), net.userName);
-  net.clientRunning = 1;
-  net.clientLink.SeedSequences(reply.Aux);
-  net.clientThreadAlive = true;
-  net.clientThread = SDL_CreateThread(ClientThread, &net);
-  if (!net.clientThread) {
-    net.clientThreadAlive = false;
-    return FailConnect(net, kErrThread, SDL_GetError(), server, port, name);
-  }
+  Uint32 server = 0;
+  Uint16 seed = 0;
+  int error = Connect(net, host, port, name, &server);
+  if (error == 0) error = LogIn(net, name, password, &seed);
+  if (error == 0) error = StartClientThread(net, server, port, seed);
+  if (error != 0) return FailConnect(net, error, ConnectErrorText(error, false), server, port, name);
   QueryClientsInfo();
   return 1;
 }

@@ -71,17 +71,17 @@ int SocketDescriptor(TCPsocket socket) {
   return descriptor;
 }
 
-// One read that a signal never makes lose bytes: recv is made only once poll saw bytes
-// (or the end), and an interrupted recv is simply made again.
+// One read that a signal never makes lose bytes: recv never blocks (an interrupted one is
+// made again), and the wait for bytes is a poll.
 int ReadSome(int descriptor, void* bytes, int count, int waitMs) {
-  const int events = WaitFor(descriptor, POLLIN, waitMs);
-  if (events < 0) return -1;
-  if (events == 0) return kNothingYet;
-  for (;;) {
+  for (bool waited = false;; waited = true) {
     const ssize_t got = recv(descriptor, bytes, static_cast<std::size_t>(count), MSG_DONTWAIT);
     if (got >= 0) return static_cast<int>(got);
     if (errno == EINTR) continue;
-    return errno == EAGAIN || errno == EWOULDBLOCK ? kNothingYet : -1;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+    if (waited || waitMs <= 0) return kNothingYet;
+    const int events = WaitFor(descriptor, POLLIN, waitMs);
+    if (events <= 0) return events < 0 ? -1 : kNothingYet;
   }
 }
 
