@@ -4,8 +4,8 @@
 // Depends on: 09_DataNet (wire form), 09_NetworkServer, 09_NetworkClient, 02_LogSystem,
 // SDL_net, SDL threads and mutexes.
 //
-// Locks: queue, socket, send and receive (one of each per role), clients information, none
-// held while another is taken; and a log lock that lets one thread at a time write to the
+// Locks: socket, send and receive (one of each per role), clients information (the queue
+// has its own), none held while another is taken; and a log lock that lets one thread at a time write to the
 // log objects that the network threads share with the game's thread (the main log and
 // "Network.log").
 
@@ -63,8 +63,8 @@ constexpr char kOutgoingStatistics[] = "   -> Outcoming: System DataNet  %d - Us
 bool EngineStarted() { return Tessarix.IInternal && Tessarix.IInternal->initialised; }
 
 // The network locks, for creating and destroying them together.
-std::array<SDL_mutex**, 8> AllLocks(scInternalNetwork& net) {
-  return {&net.queueLock, &net.socketLock, &net.sendLocks[kClientRole], &net.sendLocks[kServerRole],
+std::array<SDL_mutex**, 7> AllLocks(scInternalNetwork& net) {
+  return {&net.socketLock, &net.sendLocks[kClientRole], &net.sendLocks[kServerRole],
           &net.receiveLocks[kClientRole], &net.receiveLocks[kServerRole], &net.clientsInfoLock, &net.logLock};
 }
 
@@ -79,25 +79,6 @@ void DestroyLocks(scInternalNetwork& net) {
     if (*lock) SDL_DestroyMutex(*lock);
     *lock = nullptr;
   }
-}
-
-// Releases the waiting queue entries; counts those that had a payload.
-int ReleaseWaitingEntries(scInternalNetwork& net) {
-  ScopedLock lock(net.queueLock);
-  int released = 0;
-  int kept = 0;
-  for (int i = 0; i < kQueueSize; ++i) {
-    DataNet& entry = net.queue[i];
-    if (entry.Aux == kEntryWaiting) {
-      if (entry.Data) ++released;
-      std::free(entry.Data);
-      continue;
-    }
-    if (entry.Aux == kEntryDelivered) net.queue[kept++] = entry;
-  }
-  for (int i = kept; i < kQueueSize; ++i) net.queue[i] = DataNet{};
-  net.queueWaiting = 0;
-  return released;
 }
 
 // Writes the three statistics lines of one role.
@@ -305,12 +286,7 @@ unsigned char Tessarix_INetwork::Init(char logMode) {
   else net.initialised = 1;
   net.logMode = logMode;
   CreateLocks(net);
-  {
-    // Entries delivered before an earlier Quit stay for FreeData; nothing else is left.
-    ScopedLock lock(net.queueLock);
-    net.queueWaiting = 0;
-    net.queueHighest = net.queueDropped = 0;
-  }
+  net.queue.ResetFigures();  // entries delivered before an earlier Quit stay for FreeData
   net.clientStats = Counters{};
   net.serverStats = Counters{};
   for (sLoginFailures& entry : net.failures) entry = sLoginFailures{};
@@ -341,7 +317,7 @@ void Tessarix_INetwork::Quit() {
     NetLog(net, 0, "%s", kQuitClosedServer);
   }
   StopServer(net);
-  const int released = ReleaseWaitingEntries(net);
+  const int released = net.queue.DropWaiting();
   if (released != 0) NetLog(net, 0, kQuitUnhandled, released);
   SDLNet_Quit();
   net.initialised = 0;
@@ -356,13 +332,9 @@ void Tessarix_INetwork::Info() {
   const Counters client = SnapshotCounters(net, kClientRole);
   const Counters server = SnapshotCounters(net, kServerRole);
   if (client.inSystem != 0) {
-    Uint32 waiting, highest, dropped;
-    {
-      ScopedLock lock(net.queueLock);
-      waiting = net.queueWaiting.load(), highest = net.queueHighest, dropped = net.queueDropped;
-    }
+    const IncomingQueue::Figures queue = net.queue.Snapshot();
     NetLog(net, 2, "%s", kClientStatistics);
-    NetLog(net, 2, kQueueStatistics, waiting, highest + 1, kQueueSize, dropped);
+    NetLog(net, 2, kQueueStatistics, queue.waiting, queue.highest + 1, kQueueSize, queue.dropped);
     WriteRoleStatistics(net, client);
   }
   if (server.inSystem != 0) {

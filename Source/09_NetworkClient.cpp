@@ -129,31 +129,16 @@ int HandleServerDataNet(scInternalNetwork& net, Tessarix_ILogSystem& log, DataNe
 
 // Appends a DataNet to the queue, or drops it when the queue is full.
 void Enqueue(scInternalNetwork& net, Tessarix_ILogSystem& log, const DataNet& record) {
-  bool dropped = false;
-  {
-    ScopedLock lock(net.queueLock);
-    if (net.queue[kQueueSize - 1].Aux != kEntryFree) {
-      dropped = true;
-      ++net.queueDropped;
-    } else {
-      int index = 0;
-      while (net.queue[index].Aux != kEntryFree) ++index;
-      net.queue[index] = record;
-      net.queue[index].Aux = kEntryWaiting;
-      if (static_cast<Uint32>(index) > net.queueHighest) net.queueHighest = static_cast<Uint32>(index);
-      ++net.queueWaiting;
-    }
-  }
-  if (dropped) {
-    std::free(record.Data);
-    log.Msg(2, kQueueFull, record.Type == DN_USER ? "User" : "System");
-  }
+  if (net.queue.Append(record)) return;
+  std::free(record.Data);
+  log.Msg(2, kQueueFull, record.Type == DN_USER ? "User" : "System");
 }
 
-// Removes queue entry i, moving the ones behind it forward (queue lock held).
-void RemoveEntry(scInternalNetwork& net, int i) {
-  for (int j = i; j + 1 < kQueueSize; ++j) net.queue[j] = net.queue[j + 1];
-  net.queue[kQueueSize - 1] = DataNet{};
+// Whether a queued DataNet is handed to the application (ping, kill and clients-list
+// notices carry nothing for it and leave the queue when taken).
+bool IsDelivered(const DataNet& record) {
+  return !(record.Type == DN_SYSTEM &&
+           (record.Cmd == DN_PING || record.Cmd == DN_KILL || record.Cmd == DN_CLIENTS_INFO));
 }
 
 // Closes the client's connection (the send lock keeps a concurrent send off the socket).
@@ -397,6 +382,88 @@ int StartClientThread(scInternalNetwork& net, Uint32 server, unsigned short port
 
 namespace tsx::net {
 
+// Appends a DataNet as waiting after the last entry in use.
+bool IncomingQueue::Append(const DataNet& record) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (entries_[kQueueSize - 1].state != State::kFree) {
+    ++dropped_;
+    return false;
+  }
+  int index = 0;
+  while (entries_[index].state != State::kFree) ++index;
+  entries_[index] = Entry{record, State::kWaiting};
+  if (static_cast<Uint32>(index) > highest_) highest_ = static_cast<Uint32>(index);
+  ++waiting_;
+  return true;
+}
+
+// Takes the oldest waiting DataNet.
+bool IncomingQueue::TakeOldest(DataNet* out, bool (*delivered)(const DataNet&)) {
+  std::lock_guard<std::mutex> hold(lock_);
+  int i = 0;
+  while (i < kQueueSize && entries_[i].state != State::kWaiting) ++i;
+  if (i == kQueueSize) return false;
+  --waiting_;
+  *out = entries_[i].record;
+  if (delivered(*out)) {
+    entries_[i].state = State::kDelivered;
+    return true;
+  }
+  std::free(out->Data);
+  out->Data = nullptr;
+  Remove(i);
+  return true;
+}
+
+// Releases a delivered payload.
+bool IncomingQueue::Release(const char* payload) {
+  std::lock_guard<std::mutex> hold(lock_);
+  for (int i = 0; i < kQueueSize; ++i) {
+    if (entries_[i].state != State::kDelivered || entries_[i].record.Data != payload) continue;
+    std::free(entries_[i].record.Data);
+    Remove(i);
+    return true;
+  }
+  return false;
+}
+
+// Releases every waiting entry; delivered ones move up and stay.
+int IncomingQueue::DropWaiting() {
+  std::lock_guard<std::mutex> hold(lock_);
+  int released = 0;
+  int kept = 0;
+  for (Entry& entry : entries_) {
+    if (entry.state == State::kWaiting) {
+      released += entry.record.Data ? 1 : 0;
+      std::free(entry.record.Data);
+    } else if (entry.state == State::kDelivered) {
+      entries_[kept++] = entry;
+    }
+  }
+  for (int i = kept; i < kQueueSize; ++i) entries_[i] = Entry{};
+  waiting_ = 0;
+  return released;
+}
+
+// The counters: waiting, highest index used, dropped.
+IncomingQueue::Figures IncomingQueue::Snapshot() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return {waiting_.load(), highest_, dropped_};
+}
+
+// Starts the counters afresh (delivered entries stay).
+void IncomingQueue::ResetFigures() {
+  std::lock_guard<std::mutex> hold(lock_);
+  waiting_ = 0;
+  highest_ = dropped_ = 0;
+}
+
+// Removes entry i, moving the ones behind it forward.
+void IncomingQueue::Remove(int index) {
+  for (int j = index; j + 1 < kQueueSize; ++j) entries_[j] = entries_[j + 1];
+  entries_[kQueueSize - 1] = Entry{};
+}
+
 // Lowers the client flag and waits for the thread to close the connection.
 void StopClient(scInternalNetwork& net) {
   net.clientRunning = 0;
@@ -450,57 +517,19 @@ unsigned char Tessarix_INetwork::SendData(const char* data, int size, char flag)
 // Takes the oldest waiting DataNet; its Cmd, 0 for none, DN_DISCONNECTED when not connected.
 unsigned char Tessarix_INetwork::ReceiveData(char** data, unsigned int* size) {
   scInternalNetwork& net = *IInternal;
-  char* payload = nullptr;
-  unsigned int length = 0;
-  unsigned char command = 0;
-  bool askForList = false;
   const bool alive = net.clientThreadAlive;  // read first: the thread queues before it ends
-  if (net.queueWaiting == 0) {
-    // Nothing waiting: answered without the lock, so a game polling every frame costs nothing.
-    command = alive ? 0 : DN_DISCONNECTED;
-  } else {
-    ScopedLock lock(net.queueLock);
-    int i = 0;
-    while (i < kQueueSize && net.queue[i].Aux != kEntryWaiting) ++i;
-    if (i == kQueueSize) {
-      command = net.clientThreadAlive ? 0 : DN_DISCONNECTED;
-    } else {
-      DataNet& entry = net.queue[i];
-      command = entry.Cmd;
-      --net.queueWaiting;
-      const bool notice = entry.Type == DN_SYSTEM && (entry.Cmd == DN_PING || entry.Cmd == DN_KILL ||
-                                                      entry.Cmd == DN_CLIENTS_INFO);
-      if (notice) {
-        std::free(entry.Data);  // these carry nothing for the application
-        RemoveEntry(net, i);
-      } else {
-        payload = entry.Data;
-        length = entry.Size;
-        entry.Aux = kEntryDelivered;
-        askForList = entry.Type == DN_SYSTEM && (entry.Cmd == DN_CLIENT_IN || entry.Cmd == DN_CLIENT_OUT);
-      }
-    }
-  }
-  if (data) *data = payload;
-  if (size) *size = length;
-  if (askForList) QueryClientsInfo();
-  return command;
+  DataNet entry{};
+  const bool taken = net.queue.HasWaiting() && net.queue.TakeOldest(&entry, IsDelivered);
+  if (data) *data = taken ? entry.Data : nullptr;
+  if (size) *size = taken && entry.Data ? entry.Size : 0;
+  if (!taken) return alive ? 0 : DN_DISCONNECTED;
+  if (entry.Type == DN_SYSTEM && (entry.Cmd == DN_CLIENT_IN || entry.Cmd == DN_CLIENT_OUT)) QueryClientsInfo();
+  return entry.Cmd;
 }
 
 // Releases a payload that ReceiveData handed out and clears the caller's pointer.
 void Tessarix_INetwork::FreeData(char*& data) {
-  if (!data) return;
-  scInternalNetwork& net = *IInternal;
-  ScopedLock lock(net.queueLock);
-  for (int i = 0; i < kQueueSize; ++i) {
-    DataNet& entry = net.queue[i];
-    if (entry.Aux == kEntryDelivered && entry.Data == data) {
-      std::free(entry.Data);
-      RemoveEntry(net, i);
-      data = nullptr;
-      return;
-    }
-  }
+  if (data && IInternal->queue.Release(data)) data = nullptr;
 }
 
 // Sends a system request without payload; 1 when sent.
