@@ -299,7 +299,9 @@ TEST_F(WireTest, ASignalDuringAReadCostsNoByte) {
   }
   const std::string text(100, 's');
   DataNet record{DN_USER, DN_DATA_FLAG0, 0, 100, 0, const_cast<char*>(text.data())};
-  ASSERT_EQ(net::WriteDataNet(sender_, record, counters_, &error), 100);
+  net::Counters sent;
+  int sendError = 0;
+  EXPECT_EQ(net::WriteDataNet(sender_, record, sent, &sendError), 100);
   reader.join();
   sigaction(SIGUSR1, &saved, nullptr);
   ASSERT_EQ(step, net::ReadStep::kDone) << error;
