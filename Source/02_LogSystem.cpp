@@ -154,6 +154,7 @@ void Tessarix_ILogSystem::Init(const char* fileName, char mode, char level, cons
 
 // Writes one message when the log is on and its level passes.
 void Tessarix_ILogSystem::Msg(char level, const char* format, ...) {
+  if (!IInternal) return;  // a thread still writing while the program ends
   scInternalLogSystem& log = *IInternal;
   if (log.state != 1 || log.mode == scInternalLogSystem::kOff) return;
   if (static_cast<signed char>(level) > log.level) return;
@@ -175,7 +176,7 @@ void Tessarix_ILogSystem::Msg(char level, const char* format, ...) {
   std::FILE* const stream = std::fopen(log.fileName, "at");
   if (!stream) return;
   if (log.showTime) {
-    const Uint32 sinceStart = tsx::clock::Ticks() - Tessarix.iStartTime;
+    const Uint32 sinceStart = log.stampClock ? log.stampClock() - log.stampOrigin : tsx::clock::Ticks() - Tessarix.iStartTime;
     std::fprintf(stream, msg::kTimeStamp, sinceStart / 1000.0);
   }
   va_list values;

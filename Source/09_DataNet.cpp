@@ -1,24 +1,25 @@
 // 09_DataNet.cpp - the DataNet wire form: scrambling, checksum, sequence tokens, and
 // writing and reading one DataNet over a TCP socket.
 //
-// Depends on: SDL_net (TCP sockets, socket sets), 01_Checksum (CRC-32), the clock seam,
-// the platform layer (bounding a blocking write).
+// Depends on: SDL_net (TCP sockets), 01_Checksum (CRC-32), the platform layer (reads and
+// writes of the descriptor, which signals cannot spoil).
 //
 // Sending builds the wire bytes in the connection's own buffer, so the caller's record
-// and payload are only read, and header and payload leave in one write (or several
-// DataNets in one, for a server gathering a pass's output). Reading never waits: a read is
-// made only when the socket is readable and takes whatever has arrived, up to 64 KiB, from
-// which complete DataNets are then taken one by one; a DataNet split by the network waits
-// for its rest.
+// and payload are only read, and header and payload leave in one write that gives up
+// after kSendWaitMs in all; or a server gathers a pass's DataNets in the connection's
+// outbox (a relayed payload shared by every outbox, not copied) and writes what the
+// socket takes without waiting. A read waits at most the link's read wait and takes
+// whatever has arrived, up to 64 KiB, from which complete DataNets are then taken one by
+// one; a DataNet split by the network waits for its rest.
 
 #include "internal/datanet.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "internal/checksum.h"
-#include "internal/clock.h"
 #include "internal/little_endian.h"
 #include "platform/net.h"
 #include "tessarix/network.h"
@@ -28,6 +29,11 @@ namespace tsx::net {
 // ---- Types and constants -------------------------------------------------
 
 namespace {
+
+constexpr int kWriteSliceMs = 50;             // a blocked write looks at its time this often
+constexpr std::size_t kShareFrom = 4096;      // payloads from this size are shared by the outboxes
+
+std::atomic<const ClockSource*> installedClock{nullptr};
 
 // ---- Internal helpers ----------------------------------------------------
 
@@ -44,28 +50,72 @@ void StampHeader(Link& link, DataNet& record, std::uint32_t payloadChecksum) {
   record.Crc = HeaderChecksum(record, payloadChecksum);
 }
 
+// Room for `total` more bytes at the end of the outbox's last piece of its own.
+std::uint8_t* OutboxSpace(Link& link, std::size_t total) {
+  if (link.outbox.empty() || link.outbox.back().shared) link.outbox.emplace_back();
+  std::vector<std::uint8_t>& own = link.outbox.back().own;
+  own.resize(own.size() + total);
+  return own.data() + own.size() - total;
+}
+
 // Where the wire bytes of a DataNet of that total size go: the end of the outbox, or the
 // link's own buffer.
 std::uint8_t* WireSpace(Link& link, std::size_t total) {
-  if (link.deferWrites) {
-    link.outbox.resize(link.outbox.size() + total);
-    return link.outbox.data() + link.outbox.size() - total;
-  }
+  if (link.deferWrites) return OutboxSpace(link, total);
   if (link.wire.size() < total) link.wire.resize(total);
   return link.wire.data();
 }
 
-// Writes bytes in one write; 0 or the error number.
+// Writes bytes through SDL_net, for a socket whose descriptor is unknown; 0 or -1.
+int WriteThroughSdl(Link& link, const std::uint8_t* bytes, std::size_t total) {
+  return SDLNet_TCP_Send(link.socket, bytes, static_cast<int>(total)) >= static_cast<int>(total) ? 0 : -1;
+}
+
+// Writes all the bytes, giving up when they have not all gone after kSendWaitMs of the
+// network clock (or as long spent waiting on a socket that takes nothing); the bytes
+// written.
+std::size_t WriteWithin(int descriptor, const std::uint8_t* bytes, std::size_t total) {
+  const Uint32 start = Now();
+  unsigned int idle = 0;
+  std::size_t done = 0;
+  while (done < total) {
+    const int put = platform::WriteSome(descriptor, bytes + done, static_cast<int>(total - done));
+    if (put < 0) break;
+    done += static_cast<std::size_t>(put);
+    if (put > 0 || done == total) continue;
+    if (Now() - start >= kSendWaitMs || idle >= kSendWaitMs) break;
+    if (!platform::WaitWritable(descriptor, kWriteSliceMs)) idle += kWriteSliceMs;
+  }
+  return done;
+}
+
+// Writes bytes in one bounded write; 0 or the error number.
 int WriteBytes(Link& link, const std::uint8_t* bytes, std::size_t total) {
-  if (!link.socket) return kSendHeader;
-  const int written = SDLNet_TCP_Send(link.socket, bytes, static_cast<int>(total));
-  if (written >= static_cast<int>(total)) return 0;
-  return written < kHeaderSize ? kSendHeader : kSendPayload;
+  if (!link.IsOpen()) return kSendHeader;
+  const int descriptor = link.Descriptor();
+  std::size_t written = total;
+  if (descriptor < 0) written = WriteThroughSdl(link, bytes, total) == 0 ? total : 0;
+  else written = WriteWithin(descriptor, bytes, total);
+  if (written >= total) return 0;
+  return written < static_cast<std::size_t>(kHeaderSize) ? kSendHeader : kSendPayload;
+}
+
+// Gives back a wire buffer that a large DataNet grew (it would be kept for good otherwise).
+void ShrinkWire(Link& link) {
+  if (link.wire.capacity() > kInboxSize) std::vector<std::uint8_t>().swap(link.wire);
 }
 
 // Sends (or gathers) wire bytes built by WireSpace and counts the DataNet.
 int FinishWrite(Link& link, const DataNet& record, std::size_t total, Counters& counters, int* error) {
-  if (!link.deferWrites && (*error = WriteBytes(link, link.wire.data(), total)) != 0) return 0;
+  if (!link.deferWrites) {
+    *error = WriteBytes(link, link.wire.data(), total);
+    ShrinkWire(link);
+    if (*error != 0) return 0;
+  }
+  if (link.deferWrites && !link.IsOpen()) {
+    *error = kSendHeader;
+    return 0;
+  }
   *error = 0;
   CountDataNet(record, counters.outSystem, counters.outUser, counters.outBytes);
   return record.Size > 0 ? static_cast<int>(record.Size) : kHeaderSize;
@@ -75,7 +125,7 @@ int FinishWrite(Link& link, const DataNet& record, std::size_t total, Counters& 
 void MarkWaiting(Link& link) {
   if (link.waiting) return;
   link.waiting = true;
-  link.waitingSince = clock::Ticks();
+  link.waitingSince = Now();
 }
 
 // Fails the DataNet being read: releases its payload and hands out the header as it stood.
@@ -101,7 +151,7 @@ ReadStep FinishRead(Link& link, Counters& counters, DataNet* out, int* error) {
   link.inPayload = false;
   link.received = 0;
   link.waiting = link.inEnd > link.inStart;
-  if (link.waiting) link.waitingSince = clock::Ticks();
+  if (link.waiting) link.waitingSince = Now();
   return ReadStep::kDone;
 }
 
@@ -112,24 +162,51 @@ int EndedError(const Link& link) {
   return buffered > 0 ? kRecvHeaderCut : kRecvClosed;
 }
 
-// Whether a read that returned nothing only ran out of the link's bounded wait.
-bool ReadTimedOut(const Link& link, int got) { return got < 0 && link.boundedReads && platform::ReceiveTimedOut(); }
+// One read of the link's connection into `bytes`: the bytes read, 0 when the peer closed,
+// platform::kNothingYet when none came within the read wait, -1 when it failed.
+int ReadInto(Link& link, void* bytes, int count) {
+  const int descriptor = link.Descriptor();
+  if (descriptor >= 0) return platform::ReadSome(descriptor, bytes, count, link.readWaitMs);
+  const int got = SDLNet_TCP_Recv(link.socket, bytes, count);
+  return got < 0 ? -1 : got;
+}
 
 // Reads more of a payload too large for the inbox straight into its buffer.
 ReadStep ReadLargePayload(Link& link, DataNet* out, int* error) {
   if (link.received >= link.incoming.Size) return ReadStep::kDone;
   const std::uint32_t missing = link.incoming.Size - link.received;
   const int ask = missing > 0x40000000u ? 0x40000000 : static_cast<int>(missing);
-  const int got = SDLNet_TCP_Recv(link.socket, link.incoming.Data + link.received, ask);
-  if (ReadTimedOut(link, got)) return ReadStep::kPending;
+  const int got = ReadInto(link, link.incoming.Data + link.received, ask);
+  if (got == platform::kNothingYet) return ReadStep::kPending;
   if (got <= 0) return FailRead(link, out, error, kRecvPayloadCut);
   link.received += static_cast<std::uint32_t>(got);
   return ReadStep::kDone;
 }
 
+// Adds a prepared payload to the outbox: shared when it is large, else copied.
+void GatherPayload(Link& link, const PreparedPayload& payload) {
+  if (payload.size == 0 || !payload.scrambled) return;
+  if (payload.size < kShareFrom) {
+    std::memcpy(OutboxSpace(link, payload.size), payload.scrambled->data(), payload.size);
+    return;
+  }
+  OutPiece piece;
+  piece.shared = payload.scrambled;
+  link.outbox.push_back(std::move(piece));
+}
+
 }  // namespace
 
 // ---- Public interface ----------------------------------------------------
+
+// The network's millisecond clock.
+Uint32 Now() {
+  const ClockSource* source = installedClock.load(std::memory_order_acquire);
+  return source && source->ticks ? source->ticks(source->context) : SDL_GetTicks();
+}
+
+// Installs a clock source for the network layer (null: SDL's).
+void InstallClock(const ClockSource* source) { installedClock.store(source, std::memory_order_release); }
 
 // XORs whole little-endian words with the word mask and the last bytes with the byte mask.
 void Scramble(std::uint8_t* bytes, std::size_t count) { ScrambleCopy(bytes, bytes, count); }
@@ -200,8 +277,11 @@ void GetClientInfo(const std::uint8_t* in, sClientInfo& info) {
 void PreparePayload(PreparedPayload& prepared, const void* payload, std::uint32_t size) {
   prepared.size = size;
   prepared.checksum = PayloadChecksum(payload, size);
-  prepared.scrambled.resize(size);
-  if (size > 0) ScrambleCopy(prepared.scrambled.data(), static_cast<const std::uint8_t*>(payload), size);
+  // Bytes an outbox still shares are left to it; a fresh buffer takes the new payload.
+  if (!prepared.scrambled || prepared.scrambled.use_count() > 1)
+    prepared.scrambled = std::make_shared<std::vector<std::uint8_t>>();
+  prepared.scrambled->resize(size);
+  if (size > 0) ScrambleCopy(prepared.scrambled->data(), static_cast<const std::uint8_t*>(payload), size);
 }
 
 Link::~Link() { Close(); }
@@ -213,12 +293,15 @@ Link& Link::operator=(Link&& other) noexcept {
   if (this == &other) return *this;
   Close();
   socket = std::exchange(other.socket, nullptr);
+  descriptor = std::exchange(other.descriptor, -1);
   sendSequence = other.sendSequence;
   receiveSequence = other.receiveSequence;
   sequenced = std::exchange(other.sequenced, false);
   wire = std::move(other.wire);
   outbox = std::move(other.outbox);
   deferWrites = std::exchange(other.deferWrites, false);
+  behind = std::exchange(other.behind, false);
+  behindSince = other.behindSince;
   inbox = std::move(other.inbox);
   inStart = std::exchange(other.inStart, 0);
   inEnd = std::exchange(other.inEnd, 0);
@@ -227,7 +310,7 @@ Link& Link::operator=(Link&& other) noexcept {
   inPayload = std::exchange(other.inPayload, false);
   waiting = std::exchange(other.waiting, false);
   waitingSince = other.waitingSince;
-  boundedReads = std::exchange(other.boundedReads, false);
+  readWaitMs = std::exchange(other.readWaitMs, 0);
   return *this;
 }
 
@@ -252,22 +335,23 @@ void Link::DropIncoming() {
 void Link::Close() {
   DropIncoming();
   outbox.clear();
+  behind = false;
   if (socket) SDLNet_TCP_Close(socket);
+  else platform::CloseDescriptor(descriptor);
   socket = nullptr;
+  descriptor = -1;
   sequenced = false;
-  boundedReads = false;
+  readWaitMs = 0;
 }
 
-// Bounds how long a write to this socket may block (ms).
-bool BoundSendWait(TCPsocket socket, unsigned int milliseconds) {
-  return socket && platform::SetSocketSendTimeout(socket, milliseconds);
+// The descriptor of the connection, found once for an SDL_net socket.
+int Link::Descriptor() {
+  if (descriptor < 0 && socket) descriptor = platform::SocketDescriptor(socket);
+  return descriptor;
 }
 
 // Lets reads of the link's socket wait for bytes, each at most that long (ms).
-bool BoundReadWait(Link& link, unsigned int milliseconds) {
-  link.boundedReads = link.socket && platform::SetSocketReceiveTimeout(link.socket, milliseconds);
-  return link.boundedReads;
-}
+void BoundReadWait(Link& link, unsigned int milliseconds) { link.readWaitMs = static_cast<int>(milliseconds); }
 
 // Sends a DataNet from the link's own buffer, header and payload in one write.
 int WriteDataNet(Link& link, DataNet& record, Counters& counters, int* error) {
@@ -286,21 +370,37 @@ int WriteDataNet(Link& link, DataNet& record, Counters& counters, int* error) {
 int WritePrepared(Link& link, DataNet& record, const PreparedPayload& payload, Counters& counters,
                   int* error) {
   record.Size = payload.size;
-  const std::size_t total = kHeaderSize + static_cast<std::size_t>(payload.size);
   StampHeader(link, record, payload.checksum);
+  const bool gathered = link.deferWrites;
+  const std::size_t total = kHeaderSize + (gathered ? 0 : static_cast<std::size_t>(payload.size));
   std::uint8_t* out = WireSpace(link, total);
   PutHeader(out, record);
   Scramble(out, kHeaderSize);
-  if (payload.size > 0) std::memcpy(out + kHeaderSize, payload.scrambled.data(), payload.size);
-  return FinishWrite(link, record, total, counters, error);
+  if (gathered) GatherPayload(link, payload);
+  else if (payload.size > 0) std::memcpy(out + kHeaderSize, payload.scrambled->data(), payload.size);
+  return FinishWrite(link, record, kHeaderSize + static_cast<std::size_t>(payload.size), counters, error);
 }
 
-// Writes what the outbox gathered in one write.
+// Writes what the outbox gathered, as much as the socket takes now.
 int FlushOutbox(Link& link) {
-  if (link.outbox.empty()) return 0;
-  const int error = WriteBytes(link, link.outbox.data(), link.outbox.size());
-  link.outbox.clear();
-  return error;
+  const int descriptor = link.Descriptor();
+  while (!link.outbox.empty()) {
+    OutPiece& piece = link.outbox.front();
+    const std::size_t left = piece.Size() - piece.sent;
+    const int put = descriptor >= 0 ? platform::WriteSome(descriptor, piece.Bytes() + piece.sent, static_cast<int>(left))
+                                    : (WriteThroughSdl(link, piece.Bytes() + piece.sent, left) == 0 ? static_cast<int>(left) : -1);
+    if (put < 0) {
+      link.outbox.clear();
+      return kSendPayload;
+    }
+    piece.sent += static_cast<std::size_t>(put);
+    if (piece.sent < piece.Size()) break;
+    link.outbox.pop_front();
+  }
+  const bool left = !link.outbox.empty();
+  if (left && !link.behind) link.behindSince = Now();
+  link.behind = left;
+  return 0;
 }
 
 // Makes one read of the socket into the link's buffers.
@@ -314,8 +414,8 @@ ReadStep FillInbox(Link& link, DataNet* out, int* error) {
     link.inStart = 0;
   }
   if (link.inEnd == kInboxSize) return ReadStep::kDone;
-  const int got = SDLNet_TCP_Recv(link.socket, link.inbox.data() + link.inEnd, static_cast<int>(kInboxSize - link.inEnd));
-  if (ReadTimedOut(link, got)) return ReadStep::kPending;
+  const int got = ReadInto(link, link.inbox.data() + link.inEnd, static_cast<int>(kInboxSize - link.inEnd));
+  if (got == platform::kNothingYet) return ReadStep::kPending;
   if (got <= 0) {
     const int code = EndedError(link);
     if (code != kRecvHeaderCut && link.inEnd - link.inStart >= static_cast<std::size_t>(kHeaderSize)) {

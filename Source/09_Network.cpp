@@ -4,16 +4,20 @@
 // Depends on: 09_DataNet (wire form), 09_NetworkServer, 09_NetworkClient, 02_LogSystem,
 // SDL_net, SDL threads and mutexes.
 //
-// Locks: queue, socket, send and receive (one of each per role), clients information, none
-// held while another is taken; and a log lock that lets one thread at a time write to the
+// Locks: socket, send and receive (one of each per role), clients information (the queue
+// has its own), none held while another is taken; and a log lock that lets one thread at a time write to the
 // log objects that the network threads share with the game's thread (the main log and
 // "Network.log").
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 
+#include "internal/log.h"
 #include "internal/main.h"
 #include "internal/network.h"
 #include "tessarix/core.h"
@@ -59,8 +63,8 @@ constexpr char kOutgoingStatistics[] = "   -> Outcoming: System DataNet  %d - Us
 bool EngineStarted() { return Tessarix.IInternal && Tessarix.IInternal->initialised; }
 
 // The network locks, for creating and destroying them together.
-std::array<SDL_mutex**, 8> AllLocks(scInternalNetwork& net) {
-  return {&net.queueLock, &net.socketLock, &net.sendLocks[kClientRole], &net.sendLocks[kServerRole],
+std::array<SDL_mutex**, 7> AllLocks(scInternalNetwork& net) {
+  return {&net.socketLock, &net.sendLocks[kClientRole], &net.sendLocks[kServerRole],
           &net.receiveLocks[kClientRole], &net.receiveLocks[kServerRole], &net.clientsInfoLock, &net.logLock};
 }
 
@@ -75,25 +79,6 @@ void DestroyLocks(scInternalNetwork& net) {
     if (*lock) SDL_DestroyMutex(*lock);
     *lock = nullptr;
   }
-}
-
-// Releases the waiting queue entries; counts those that had a payload.
-int ReleaseWaitingEntries(scInternalNetwork& net) {
-  ScopedLock lock(net.queueLock);
-  int released = 0;
-  int kept = 0;
-  for (int i = 0; i < kQueueSize; ++i) {
-    DataNet& entry = net.queue[i];
-    if (entry.Aux == kEntryWaiting) {
-      if (entry.Data) ++released;
-      std::free(entry.Data);
-      continue;
-    }
-    if (entry.Aux == kEntryDelivered) net.queue[kept++] = entry;
-  }
-  for (int i = kept; i < kQueueSize; ++i) net.queue[i] = DataNet{};
-  net.queueWaiting = 0;
-  return released;
 }
 
 // Writes the three statistics lines of one role.
@@ -114,6 +99,47 @@ Counters SnapshotCounters(scInternalNetwork& net, int role) {
   copy.inSystem = live.inSystem, copy.inUser = live.inUser, copy.inBytes = live.inBytes;
   return copy;
 }
+
+// The interfaces whose threads must stop when the program ends (a game that returns
+// from main while serving), before the logs they write to are destroyed. The list lives
+// for the whole program; the stop runs in the destructor of a guard made at the first
+// Init, after the main log, and so destroyed before it.
+class ExitGuard {
+ public:
+  // The guard, its stop set up to run at exit.
+  static ExitGuard& Get() {
+    static const Trigger trigger;
+    return Instance();
+  }
+  void Watch(scInternalNetwork* net) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (std::find(watched_.begin(), watched_.end(), net) == watched_.end()) watched_.push_back(net);
+  }
+  void Forget(scInternalNetwork* net) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    watched_.erase(std::remove(watched_.begin(), watched_.end(), net), watched_.end());
+  }
+
+ private:
+  // The one list, never destroyed (an interface may be forgotten after the stop ran).
+  static ExitGuard& Instance() {
+    static ExitGuard* const guard = new ExitGuard;
+    return *guard;
+  }
+  // Stops the threads of every interface watched, when the program ends.
+  struct Trigger {
+    ~Trigger() {
+      ExitGuard& guard = Instance();
+      std::lock_guard<std::mutex> lock(guard.mutex_);
+      for (scInternalNetwork* net : guard.watched_) {
+        StopClient(*net);
+        StopServer(*net);
+      }
+    }
+  };
+  std::mutex mutex_;
+  std::vector<scInternalNetwork*> watched_;
+};
 
 }  // namespace
 
@@ -146,11 +172,18 @@ void MainLog(scInternalNetwork& net, char level, const char* format, ...) {
   va_end(values);
 }
 
+// Makes a log stamp its lines with the network's clock, from the interface's start.
+static void StampWithNetworkClock(scInternalNetwork& net, Tessarix_ILogSystem& log) {
+  log.ShowTime(1);
+  log.IInternal->stampClock = Now;
+  log.IInternal->stampOrigin = net.startTicks;
+}
+
 // Starts a thread log with the network log's mode, detail level 2 and time stamps.
 void OpenThreadLog(scInternalNetwork& net, Tessarix_ILogSystem& log, const char* fileName, const char* title) {
   ScopedLock lock(net.logLock);  // the banner reads the C library's shared time buffers
   log.Init(fileName, net.logMode, kNetworkLogDetail, title, nullptr, nullptr, nullptr);
-  log.ShowTime(1);
+  StampWithNetworkClock(net, log);
 }
 
 // Writes the one-line dump of a DataNet record (no password: 0 for a login's Aux).
@@ -185,7 +218,7 @@ int SendDataNet(scInternalNetwork& net, int role, Link* link, DataNet* record, c
 static ReadStep ReceiveUnderLock(scInternalNetwork& net, int role, Link* link, DataNet* record, int* errorOut, bool read) {
   int error = 0;
   if (errorOut) *errorOut = 0;
-  if (!record || !link || !link->socket || role < kClientRole || role > kServerRole) return ReadStep::kFailed;
+  if (!record || !link || !link->IsOpen() || role < kClientRole || role > kServerRole) return ReadStep::kFailed;
   ReadStep step = read ? FillInbox(*link, record, &error) : ReadStep::kDone;
   if (step != ReadStep::kFailed) {
     ScopedLock lock(net.receiveLocks[role]);
@@ -232,6 +265,7 @@ Tessarix_INetwork::Tessarix_INetwork() : IInternal(new scInternalNetwork) {
 // Stops anything still running and frees the interface.
 Tessarix_INetwork::~Tessarix_INetwork() {
   if (IInternal->initialised) Quit();
+  ExitGuard::Get().Forget(IInternal);
   delete IInternal;
   IInternal = nullptr;
   ILogSystem.Msg(5, " \xB7 [INetwork] %s\n", tsx::text::kInterfaceDeleted);
@@ -252,18 +286,15 @@ unsigned char Tessarix_INetwork::Init(char logMode) {
   else net.initialised = 1;
   net.logMode = logMode;
   CreateLocks(net);
-  {
-    // Entries delivered before an earlier Quit stay for FreeData; nothing else is left.
-    ScopedLock lock(net.queueLock);
-    net.queueWaiting = 0;
-    net.queueHighest = net.queueDropped = 0;
-  }
+  net.queue.ResetFigures();  // entries delivered before an earlier Quit stay for FreeData
   net.clientStats = Counters{};
   net.serverStats = Counters{};
   for (sLoginFailures& entry : net.failures) entry = sLoginFailures{};
+  ExitGuard::Get().Watch(&net);
+  net.startTicks = Now();
   net.log = std::make_unique<Tessarix_ILogSystem>();
   net.log->Init(kNetworkLogName, logMode, kNetworkLogDetail, kNetworkLogTitle, nullptr, nullptr, nullptr);
-  net.log->ShowTime(1);
+  StampWithNetworkClock(net, *net.log);
   return net.initialised;
 }
 
@@ -286,7 +317,7 @@ void Tessarix_INetwork::Quit() {
     NetLog(net, 0, "%s", kQuitClosedServer);
   }
   StopServer(net);
-  const int released = ReleaseWaitingEntries(net);
+  const int released = net.queue.DropWaiting();
   if (released != 0) NetLog(net, 0, kQuitUnhandled, released);
   SDLNet_Quit();
   net.initialised = 0;
@@ -301,13 +332,9 @@ void Tessarix_INetwork::Info() {
   const Counters client = SnapshotCounters(net, kClientRole);
   const Counters server = SnapshotCounters(net, kServerRole);
   if (client.inSystem != 0) {
-    Uint32 waiting, highest, dropped;
-    {
-      ScopedLock lock(net.queueLock);
-      waiting = net.queueWaiting.load(), highest = net.queueHighest, dropped = net.queueDropped;
-    }
+    const IncomingQueue::Figures queue = net.queue.Snapshot();
     NetLog(net, 2, "%s", kClientStatistics);
-    NetLog(net, 2, kQueueStatistics, waiting, highest + 1, kQueueSize, dropped);
+    NetLog(net, 2, kQueueStatistics, queue.waiting, queue.highest + 1, kQueueSize, queue.dropped);
     WriteRoleStatistics(net, client);
   }
   if (server.inSystem != 0) {

@@ -2,8 +2,8 @@
 // that answers pings and keeps the clients list, the incoming queue of 32 DataNets, and
 // the application's calls to send, receive and query.
 //
-// Depends on: 09_DataNet (wire form), 09_Network (locks, logs), SDL_net, SDL threads and
-// events, the clock seam (connection attempts).
+// Depends on: 09_DataNet (wire form, the network's clock), 09_Network (locks, logs), the
+// platform layer (the connection), SDL_net (host names), SDL threads and events.
 //
 // The thread appends what the application should see to the queue; the application
 // takes entries with ReceiveData and gives payloads back with FreeData. Payloads are
@@ -13,8 +13,8 @@
 #include <cstring>
 #include <utility>
 
-#include "internal/clock.h"
 #include "internal/network.h"
+#include "platform/net.h"
 #include "tessarix/log.h"
 #include "tessarix/network.h"
 
@@ -28,6 +28,8 @@ constexpr char kClientVersion[] = "v4.00";
 constexpr char kClientThreadLog[] = "NetworkClientT.log";
 constexpr char kClientThreadTitle[] = "INetwork Client Dedicated Thread";
 constexpr Uint32 kConnectWaitMs = 10000;
+constexpr Uint32 kConnectSliceMs = 20;   // a connection attempt looks at Escape and its time this often
+constexpr Uint32 kRetryWaitMs = 250;     // pause between connection attempts
 constexpr int kMaxNameLength = kNameSize - 1;
 
 // ConnectTo errors and their texts (a null text stands for SDL_GetError()).
@@ -127,51 +129,40 @@ int HandleServerDataNet(scInternalNetwork& net, Tessarix_ILogSystem& log, DataNe
 
 // Appends a DataNet to the queue, or drops it when the queue is full.
 void Enqueue(scInternalNetwork& net, Tessarix_ILogSystem& log, const DataNet& record) {
-  bool dropped = false;
-  {
-    ScopedLock lock(net.queueLock);
-    if (net.queue[kQueueSize - 1].Aux != kEntryFree) {
-      dropped = true;
-      ++net.queueDropped;
-    } else {
-      int index = 0;
-      while (net.queue[index].Aux != kEntryFree) ++index;
-      net.queue[index] = record;
-      net.queue[index].Aux = kEntryWaiting;
-      if (static_cast<Uint32>(index) > net.queueHighest) net.queueHighest = static_cast<Uint32>(index);
-      ++net.queueWaiting;
-    }
-  }
-  if (dropped) {
-    std::free(record.Data);
-    log.Msg(2, kQueueFull, record.Type == DN_USER ? "User" : "System");
-  }
+  if (net.queue.Append(record)) return;
+  std::free(record.Data);
+  log.Msg(2, kQueueFull, record.Type == DN_USER ? "User" : "System");
 }
 
-// Removes queue entry i, moving the ones behind it forward (queue lock held).
-void RemoveEntry(scInternalNetwork& net, int i) {
-  for (int j = i; j + 1 < kQueueSize; ++j) net.queue[j] = net.queue[j + 1];
-  net.queue[kQueueSize - 1] = DataNet{};
+// Whether a queued DataNet is handed to the application (ping, kill and clients-list
+// notices carry nothing for it and leave the queue when taken).
+bool IsDelivered(const DataNet& record) {
+  return !(record.Type == DN_SYSTEM &&
+           (record.Cmd == DN_PING || record.Cmd == DN_KILL || record.Cmd == DN_CLIENTS_INFO));
 }
 
 // Closes the client's connection (the send lock keeps a concurrent send off the socket).
 void CloseConnection(scInternalNetwork& net) {
-  TCPsocket socket;
-  {
-    ScopedLock lock(net.sendLocks[kClientRole]);
-    socket = std::exchange(net.clientLink.socket, nullptr);
-  }
-  ScopedLock lock(net.socketLock);
-  if (net.clientSet) {
-    if (socket) SDLNet_TCP_DelSocket(net.clientSet, socket);
-    SDLNet_FreeSocketSet(net.clientSet);
-  }
-  net.clientSet = nullptr;
-  if (socket) SDLNet_TCP_Close(socket);
+  ScopedLock lock(net.sendLocks[kClientRole]);
   net.clientLink.Close();
 }
 
+// Takes the next DataNet: one already read, else one read waits (a bounded time) for.
+ReadStep NextFromServer(scInternalNetwork& net, DataNet* record) {
+  const ReadStep step = TakeBufferedDataNet(net, kClientRole, &net.clientLink, record);
+  return step == ReadStep::kPending ? ReceiveDataNet(net, kClientRole, &net.clientLink, record) : step;
+}
+
+// Ends the client thread's connection after an error: the log lines, the record's payload.
+void LoseConnection(scInternalNetwork& net, Tessarix_ILogSystem& log, DataNet& record, int error) {
+  std::free(record.Data);
+  record.Data = nullptr;
+  log.Msg(2, kLostConnection, error);
+  DumpDataNet(net, record);
+}
+
 // The client thread: reads what the server sends until told to stop or the link fails.
+// Every read waits at most kSocketWaitMs, so a stop is seen within that time.
 int ClientThread(void* data) {
   scInternalNetwork& net = *static_cast<scInternalNetwork*>(data);
   {
@@ -180,29 +171,14 @@ int ClientThread(void* data) {
     bool stop = false;
     while (!stop && net.clientRunning) {
       DataNet record{};
-      int error = 0;
-      ReadStep step = TakeBufferedDataNet(net, kClientRole, &net.clientLink, &record);
-      if (step == ReadStep::kPending && net.clientLink.boundedReads) {
-        // One read that waits (a bounded time) for the server: no separate wait per DataNet.
-        step = ReceiveDataNet(net, kClientRole, &net.clientLink, &record);
-      } else if (step == ReadStep::kPending) {
-        const int ready = SDLNet_CheckSockets(net.clientSet, kSocketWaitMs);
-        if (ready < 0) error = kThreadWaitFailed;
-        else if (ready == 0 || !SDLNet_SocketReady(net.clientLink.socket)) continue;
-        else step = ReceiveDataNet(net, kClientRole, &net.clientLink, &record);
-      }
-      if (error == 0) {
-        if (step == ReadStep::kPending) continue;
-        error = step == ReadStep::kFailed ? kThreadReadFailed : HandleServerDataNet(net, log, record, &stop);
-      }
+      const ReadStep step = NextFromServer(net, &record);
+      if (step == ReadStep::kPending) continue;
+      const int error = step == ReadStep::kFailed ? kThreadReadFailed : HandleServerDataNet(net, log, record, &stop);
       if (error == 0) {
         Enqueue(net, log, record);
         continue;
       }
-      std::free(record.Data);
-      record.Data = nullptr;
-      log.Msg(2, kLostConnection, error);
-      DumpDataNet(net, record);
+      LoseConnection(net, log, record, error);
       stop = true;
     }
     log.Msg(2, "%s", kClientClosed);
@@ -215,40 +191,75 @@ int ClientThread(void* data) {
   return 0;
 }
 
-// Tries to open the connection for up to ten seconds; Escape cancels. Null when none.
-TCPsocket OpenConnection(scInternalNetwork& net, IPaddress& address, bool* cancelled) {
-  const Uint32 start = tsx::clock::Ticks();
-  while (tsx::clock::Ticks() - start < kConnectWaitMs) {
-    TCPsocket socket = SDLNet_TCP_Open(&address);
-    if (socket) {
-      MainLog(net, 2, "%s", kConnected);
-      return socket;
-    }
-    MainLog(net, 2, ".");
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-      if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
-        MainLog(net, 2, "%s", kCancelled);
-        *cancelled = true;
-        return nullptr;
-      }
+// Takes the waiting events; true when one was a press of Escape (the others are dropped).
+bool EscapePressed() {
+  SDL_Event event;
+  bool pressed = false;
+  while (SDL_PollEvent(&event))
+    pressed = pressed || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE);
+  return pressed;
+}
+
+// The outcome of waiting while a connection is tried.
+enum class Attempt { kConnected, kFailed, kCancelled, kOutOfTime };
+
+// Waits for a started connection, watching Escape and the time since `start`.
+Attempt AwaitConnection(int descriptor, Uint32 start) {
+  for (;;) {
+    const int state = tsx::platform::FinishConnect(descriptor, static_cast<int>(kConnectSliceMs));
+    if (state != 0) return state > 0 ? Attempt::kConnected : Attempt::kFailed;
+    if (EscapePressed()) return Attempt::kCancelled;
+    if (Now() - start >= kConnectWaitMs) {
+      SDL_SetError("Couldn't connect to remote host: no answer");
+      return Attempt::kOutOfTime;
     }
   }
-  return nullptr;
+}
+
+// Pauses before the next try, watching Escape and the time since `start`.
+Attempt PauseBeforeRetry(Uint32 start) {
+  const Uint32 pauseStart = Now();
+  for (;;) {
+    if (EscapePressed()) return Attempt::kCancelled;
+    if (Now() - start >= kConnectWaitMs) return Attempt::kOutOfTime;
+    if (Now() - pauseStart >= kRetryWaitMs) return Attempt::kFailed;
+    SDL_Delay(kConnectSliceMs);
+  }
+}
+
+// Tries to open the connection for up to ten seconds, one "." per failed try; Escape
+// cancels at once. The descriptor, or -1 when none.
+int OpenConnection(scInternalNetwork& net, const IPaddress& address, unsigned short port, bool* cancelled) {
+  const Uint32 start = Now();
+  Attempt attempt = Attempt::kFailed;
+  while (attempt == Attempt::kFailed) {
+    const int descriptor = tsx::platform::StartConnect(HostOrder(address), port);
+    attempt = descriptor < 0 ? Attempt::kFailed : AwaitConnection(descriptor, start);
+    if (attempt == Attempt::kConnected) {
+      MainLog(net, 2, "%s", kConnected);
+      return descriptor;
+    }
+    tsx::platform::CloseDescriptor(descriptor);
+    if (attempt == Attempt::kFailed) {
+      MainLog(net, 2, ".");
+      attempt = PauseBeforeRetry(start);
+    }
+  }
+  if (attempt == Attempt::kCancelled) MainLog(net, 2, "%s", kCancelled);
+  *cancelled = attempt == Attempt::kCancelled;
+  return -1;
 }
 
 // Waits (at most the login wait) for the server's answer to the login request.
 int ReadLoginReply(scInternalNetwork& net, DataNet* reply) {
-  const Uint32 start = SDL_GetTicks();
-  for (;;) {
-    const Uint32 spent = SDL_GetTicks() - start;
-    const int ready = SDLNet_CheckSockets(net.clientSet, spent < kLoginWaitMs ? kLoginWaitMs - spent : 0);
-    if (ready < 0) return kErrBroken;
-    if (ready == 0 || !SDLNet_SocketReady(net.clientLink.socket)) return kErrNoReply;
+  const Uint32 start = Now();
+  BoundReadWait(net.clientLink, kSocketWaitMs);
+  while (Now() - start < kLoginWaitMs) {
     const ReadStep step = ReceiveDataNet(net, kClientRole, &net.clientLink, reply);
     if (step == ReadStep::kDone) return 0;
     if (step == ReadStep::kFailed) return kErrInvalid;
   }
+  return kErrNoReply;
 }
 
 // The ConnectTo error of a refusal reason.
@@ -308,11 +319,150 @@ int CheckConnectArguments(scInternalNetwork& net, const char* host, unsigned sho
   return -2;
 }
 
+// Resolves the host and opens the connection (writing the connecting line and its dots);
+// 0, or the ConnectTo error (kErrCancelled after Escape).
+int Connect(scInternalNetwork& net, const char* host, unsigned short port, const char* name, Uint32* server) {
+  net.clientPort = port;
+  IPaddress address{};
+  bool resolved;
+  {
+    ScopedLock lock(net.socketLock);
+    resolved = SDLNet_ResolveHost(&address, host, port) == 0;
+  }
+  if (!resolved) return kErrResolve;
+  *server = HostOrder(address);
+  const Uint32 at = *server;
+  MainLog(net, 2, kConnecting, Octet(at, 0), Octet(at, 1), Octet(at, 2), Octet(at, 3), port, name, 0);
+  bool cancelled = false;
+  const int descriptor = OpenConnection(net, address, port, &cancelled);
+  if (cancelled) return kErrCancelled;
+  MainLog(net, 2, "\n");
+  if (descriptor < 0) return kErrConnect;
+  net.clientLink.descriptor = descriptor;
+  net.remoteAddress = at;
+  return 0;
+}
+
+// Sends the login request and reads the server's answer; 0 (and the sequence seed), or
+// the ConnectTo error.
+int LogIn(scInternalNetwork& net, const char* name, unsigned int password, Uint16* seed) {
+  std::strncpy(net.userName, name, kNameSize - 1);
+  net.userName[kNameSize - 1] = '\0';
+  DataNet request{DN_SYSTEM, DN_LOGIN, static_cast<Uint16>(password & 0xFFFFu),
+                  static_cast<Uint32>(std::strlen(net.userName) + 1), 0, net.userName};
+  if (SendDataNet(net, kClientRole, &net.clientLink, &request) == 0) return kErrLoginSend;
+  DataNet reply{};
+  const int replyError = ReadLoginReply(net, &reply);
+  if (replyError != 0) return replyError;
+  std::free(reply.Data);
+  if (reply.Type != DN_SYSTEM || (reply.Cmd != DN_LOGIN_OK && reply.Cmd != DN_LOGIN_DENIED)) return kErrUnexpected;
+  if (reply.Cmd == DN_LOGIN_DENIED) return RefusalError(reply.Aux);
+  *seed = reply.Aux;
+  return 0;
+}
+
+// Writes the connection's lines to the network log and starts the client thread; 0 or
+// kErrThread.
+int StartClientThread(scInternalNetwork& net, Uint32 server, unsigned short port, Uint16 seed) {
+  NetLog(net, 2, kInfoVersion, kClientVersion);
+  NetLog(net, 2, kInfoServer, Octet(server, 0), Octet(server, 1), Octet(server, 2), Octet(server, 3), port);
+  NetLog(net, 2, kInfoUsing, Octet(server, 0), Octet(server, 1), Octet(server, 2), Octet(server, 3), net.userName);
+  net.clientRunning = 1;
+  net.clientLink.SeedSequences(seed);
+  net.clientThreadAlive = true;
+  net.clientThread = SDL_CreateThread(ClientThread, &net);
+  if (net.clientThread) return 0;
+  net.clientThreadAlive = false;
+  return kErrThread;
+}
+
 }  // namespace
 
 // ---- Shared with the interface ----------------------------------------------
 
 namespace tsx::net {
+
+// Appends a DataNet as waiting after the last entry in use.
+bool IncomingQueue::Append(const DataNet& record) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (entries_[kQueueSize - 1].state != State::kFree) {
+    ++dropped_;
+    return false;
+  }
+  int index = 0;
+  while (entries_[index].state != State::kFree) ++index;
+  entries_[index] = Entry{record, State::kWaiting};
+  if (static_cast<Uint32>(index) > highest_) highest_ = static_cast<Uint32>(index);
+  ++waiting_;
+  return true;
+}
+
+// Takes the oldest waiting DataNet.
+bool IncomingQueue::TakeOldest(DataNet* out, bool (*delivered)(const DataNet&)) {
+  std::lock_guard<std::mutex> hold(lock_);
+  int i = 0;
+  while (i < kQueueSize && entries_[i].state != State::kWaiting) ++i;
+  if (i == kQueueSize) return false;
+  --waiting_;
+  *out = entries_[i].record;
+  if (delivered(*out)) {
+    entries_[i].state = State::kDelivered;
+    return true;
+  }
+  std::free(out->Data);
+  out->Data = nullptr;
+  Remove(i);
+  return true;
+}
+
+// Releases a delivered payload.
+bool IncomingQueue::Release(const char* payload) {
+  std::lock_guard<std::mutex> hold(lock_);
+  for (int i = 0; i < kQueueSize; ++i) {
+    if (entries_[i].state != State::kDelivered || entries_[i].record.Data != payload) continue;
+    std::free(entries_[i].record.Data);
+    Remove(i);
+    return true;
+  }
+  return false;
+}
+
+// Releases every waiting entry; delivered ones move up and stay.
+int IncomingQueue::DropWaiting() {
+  std::lock_guard<std::mutex> hold(lock_);
+  int released = 0;
+  int kept = 0;
+  for (Entry& entry : entries_) {
+    if (entry.state == State::kWaiting) {
+      released += entry.record.Data ? 1 : 0;
+      std::free(entry.record.Data);
+    } else if (entry.state == State::kDelivered) {
+      entries_[kept++] = entry;
+    }
+  }
+  for (int i = kept; i < kQueueSize; ++i) entries_[i] = Entry{};
+  waiting_ = 0;
+  return released;
+}
+
+// The counters: waiting, highest index used, dropped.
+IncomingQueue::Figures IncomingQueue::Snapshot() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return {waiting_.load(), highest_, dropped_};
+}
+
+// Starts the counters afresh (delivered entries stay).
+void IncomingQueue::ResetFigures() {
+  std::lock_guard<std::mutex> hold(lock_);
+  waiting_ = 0;
+  highest_ = dropped_ = 0;
+}
+
+// Removes entry i, moving the ones behind it forward.
+void IncomingQueue::Remove(int index) {
+  for (int j = index; j + 1 < kQueueSize; ++j) entries_[j] = entries_[j + 1];
+  entries_[kQueueSize - 1] = Entry{};
+}
 
 // Lowers the client flag and waits for the thread to close the connection.
 void StopClient(scInternalNetwork& net) {
@@ -337,60 +487,12 @@ unsigned char Tessarix_INetwork::ConnectTo(const char* host, unsigned short port
                    ConnectErrorText(argumentError, name != nullptr));
     return 0;
   }
-  {
-    ScopedLock lock(net.socketLock);
-    net.clientSet = SDLNet_AllocSocketSet(1);
-  }
-  if (!net.clientSet) return FailConnect(net, kErrSet, SDL_GetError(), 0, port, name);
-  net.clientPort = port;
-  IPaddress address{};
-  bool resolved;
-  {
-    ScopedLock lock(net.socketLock);
-    resolved = SDLNet_ResolveHost(&address, host, port) == 0;
-  }
-  if (!resolved) return FailConnect(net, kErrResolve, kResolveText, 0, port, name);
-  const Uint32 server = HostOrder(address);
-  MainLog(net, 2, kConnecting, Octet(server, 0), Octet(server, 1), Octet(server, 2), Octet(server, 3), port, name, 0);
-  bool cancelled = false;
-  TCPsocket socket = OpenConnection(net, address, &cancelled);
-  MainLog(net, 2, "\n");
-  if (cancelled) return FailConnect(net, kErrCancelled, nullptr, server, port, name);
-  if (!socket) return FailConnect(net, kErrConnect, SDL_GetError(), server, port, name);
-  net.clientLink.socket = socket;
-  if (SDLNet_TCP_AddSocket(net.clientSet, socket) < 1) return FailConnect(net, kErrAdd, SDL_GetError(), server, port, name);
-  BoundSendWait(socket, kSendWaitMs);
-  net.remoteAddress = server;
-  std::strncpy(net.userName, name, kNameSize - 1);
-  net.userName[kNameSize - 1] = '\0';
-
-  DataNet request{DN_SYSTEM, DN_LOGIN, static_cast<Uint16>(password & 0xFFFFu),
-                  static_cast<Uint32>(std::strlen(net.userName) + 1), 0, net.userName};
-  if (SendDataNet(net, kClientRole, &net.clientLink, &request) == 0)
-    return FailConnect(net, kErrLoginSend, kLoginSendText, server, port, name);
-  DataNet reply{};
-  const int replyError = ReadLoginReply(net, &reply);
-  if (replyError != 0) return FailConnect(net, replyError, ConnectErrorText(replyError, false), server, port, name);
-  std::free(reply.Data);
-  if (reply.Type != DN_SYSTEM || (reply.Cmd != DN_LOGIN_OK && reply.Cmd != DN_LOGIN_DENIED))
-    return FailConnect(net, kErrUnexpected, kUnexpectedText, server, port, name);
-  if (reply.Cmd == DN_LOGIN_DENIED) {
-    const int error = RefusalError(reply.Aux);
-    return FailConnect(net, error, ConnectErrorText(error, false), server, port, name);
-  }
-
-  NetLog(net, 2, kInfoVersion, kClientVersion);
-  NetLog(net, 2, kInfoServer, Octet(server, 0), Octet(server, 1), Octet(server, 2), Octet(server, 3), port);
-  NetLog(net, 2, kInfoUsing, Octet(server, 0), Octet(server, 1), Octet(server, 2), Octet(server, 3), net.userName);
-  net.clientRunning = 1;
-  net.clientLink.SeedSequences(reply.Aux);
-  BoundReadWait(net.clientLink, kSocketWaitMs);
-  net.clientThreadAlive = true;
-  net.clientThread = SDL_CreateThread(ClientThread, &net);
-  if (!net.clientThread) {
-    net.clientThreadAlive = false;
-    return FailConnect(net, kErrThread, SDL_GetError(), server, port, name);
-  }
+  Uint32 server = 0;
+  Uint16 seed = 0;
+  int error = Connect(net, host, port, name, &server);
+  if (error == 0) error = LogIn(net, name, password, &seed);
+  if (error == 0) error = StartClientThread(net, server, port, seed);
+  if (error != 0) return FailConnect(net, error, ConnectErrorText(error, false), server, port, name);
   QueryClientsInfo();
   return 1;
 }
@@ -415,57 +517,19 @@ unsigned char Tessarix_INetwork::SendData(const char* data, int size, char flag)
 // Takes the oldest waiting DataNet; its Cmd, 0 for none, DN_DISCONNECTED when not connected.
 unsigned char Tessarix_INetwork::ReceiveData(char** data, unsigned int* size) {
   scInternalNetwork& net = *IInternal;
-  char* payload = nullptr;
-  unsigned int length = 0;
-  unsigned char command = 0;
-  bool askForList = false;
   const bool alive = net.clientThreadAlive;  // read first: the thread queues before it ends
-  if (net.queueWaiting == 0) {
-    // Nothing waiting: answered without the lock, so a game polling every frame costs nothing.
-    command = alive ? 0 : DN_DISCONNECTED;
-  } else {
-    ScopedLock lock(net.queueLock);
-    int i = 0;
-    while (i < kQueueSize && net.queue[i].Aux != kEntryWaiting) ++i;
-    if (i == kQueueSize) {
-      command = net.clientThreadAlive ? 0 : DN_DISCONNECTED;
-    } else {
-      DataNet& entry = net.queue[i];
-      command = entry.Cmd;
-      --net.queueWaiting;
-      const bool notice = entry.Type == DN_SYSTEM && (entry.Cmd == DN_PING || entry.Cmd == DN_KILL ||
-                                                      entry.Cmd == DN_CLIENTS_INFO);
-      if (notice) {
-        std::free(entry.Data);  // these carry nothing for the application
-        RemoveEntry(net, i);
-      } else {
-        payload = entry.Data;
-        length = entry.Size;
-        entry.Aux = kEntryDelivered;
-        askForList = entry.Type == DN_SYSTEM && (entry.Cmd == DN_CLIENT_IN || entry.Cmd == DN_CLIENT_OUT);
-      }
-    }
-  }
-  if (data) *data = payload;
-  if (size) *size = length;
-  if (askForList) QueryClientsInfo();
-  return command;
+  DataNet entry{};
+  const bool taken = net.queue.HasWaiting() && net.queue.TakeOldest(&entry, IsDelivered);
+  if (data) *data = taken ? entry.Data : nullptr;
+  if (size) *size = taken && entry.Data ? entry.Size : 0;
+  if (!taken) return alive ? 0 : DN_DISCONNECTED;
+  if (entry.Type == DN_SYSTEM && (entry.Cmd == DN_CLIENT_IN || entry.Cmd == DN_CLIENT_OUT)) QueryClientsInfo();
+  return entry.Cmd;
 }
 
 // Releases a payload that ReceiveData handed out and clears the caller's pointer.
 void Tessarix_INetwork::FreeData(char*& data) {
-  if (!data) return;
-  scInternalNetwork& net = *IInternal;
-  ScopedLock lock(net.queueLock);
-  for (int i = 0; i < kQueueSize; ++i) {
-    DataNet& entry = net.queue[i];
-    if (entry.Aux == kEntryDelivered && entry.Data == data) {
-      std::free(entry.Data);
-      RemoveEntry(net, i);
-      data = nullptr;
-      return;
-    }
-  }
+  if (data && IInternal->queue.Release(data)) data = nullptr;
 }
 
 // Sends a system request without payload; 1 when sent.
@@ -491,7 +555,7 @@ unsigned char Tessarix_INetwork::GetClientsInfo(sClientInfo** clients) {
   int count = 0;
   {
     ScopedLock lock(net.clientsInfoLock);
-    for (const sClientInfo& info : net.clientsInfo) count += info.IP != 0 ? 1 : 0;
+    while (count < kClientSlots && net.clientsInfo[count].IP != 0) ++count;  // the list ends at a gap
     for (int i = 0; i < count; ++i) net.handOut[i] = net.clientsInfo[i];
   }
   if (count > 0 && clients) *clients = net.handOut;

@@ -2,17 +2,17 @@
 // clients list, relaying user data through the CoreServer callback, dropping clients.
 //
 // Depends on: 09_DataNet (wire form), 09_Network (locks, logs), SDL_net, SDL threads,
-// the clock seam (ping period, latencies, login and payload deadlines).
+// the network's clock (ping period, latencies, login, payload and write deadlines).
 //
 // One thread serves everything and never waits on one peer: new connections wait in a
 // small table of their own until their login request is complete (or their time is up),
-// a payload is read as it arrives, and a write to a peer that does not read gives up
-// after a bounded time. Failed logins are counted per address and throttled.
+// a payload is read as it arrives, and what is written to a client waits in its outbox
+// for as much as its socket takes: a client whose outbox has not emptied within
+// kSendWaitMs is dropped. Failed logins are counted per address and throttled.
 
 #include <cstdlib>
 #include <cstring>
 
-#include "internal/clock.h"
 #include "internal/network.h"
 #include "platform/net.h"
 #include "tessarix/log.h"
@@ -28,6 +28,8 @@ constexpr char kServerVersion[] = "v4.00";
 constexpr char kServerThreadLog[] = "NetworkServerT.log";
 constexpr char kServerThreadTitle[] = "INetwork Server Dedicated Thread";
 constexpr int kHostNameSize = 256;
+constexpr int kListenBacklog = 128;        // connections the system keeps waiting for the accept
+constexpr int kPendingPerAddress = 2;      // login slots one address may hold at once
 constexpr int kSocketWaitFailed = 10;
 
 // CreateServer errors.
@@ -58,6 +60,7 @@ constexpr char kPayloadTimeout[] = " [SERVER] Warning: client '%s' did not compl
 constexpr char kNoPayload[] = " [SERVER] Warning: user DataNet without data from '%s' dropped.\n";
 
 constexpr char kRequestedInfo[] = " [SERVER] Client '%s' has requested a CLIENTS INFO signal.\n";
+constexpr char kUnlogged[] = " [SERVER] Info: %d more requests from '%s' were not written.\n";
 constexpr char kRequestedQuit[] = " [SERVER] Client '%s' has requested a QUIT CLIENT signal.\n";
 constexpr char kRequestedClose[] = " [SERVER] Client '%s' has requested a CLOSE SERVER signal.\n";
 constexpr char kClientLine[] = " [SERVER] '%s' - IP '%d.%d.%d.%d' - Current %dms - Average %dms.\n";
@@ -76,8 +79,12 @@ struct ServerPass {
   scInternalNetwork& net;
   Tessarix_ILogSystem& log;
   int errorCode = 0;
-  bool moreBuffered = false;  // a client has whole DataNets read but not yet served
+  bool moreBuffered = false;    // a client has whole DataNets read but not yet served
+  bool outboxesBehind = false;  // a client's outbox holds bytes its socket did not take yet
 };
+
+// How long a pass waits for input while some outbox still holds bytes.
+constexpr Uint32 kBehindWaitMs = 5;
 
 // DataNets served from one client in one pass, at most (then the next client's turn).
 constexpr int kBurstPerPass = 1024;
@@ -138,6 +145,8 @@ void SendToClients(scInternalNetwork& net, const DataNet& record, int except, in
       DumpDataNet(net, copy);
     }
   }
+  // A large payload lives on only in the outboxes that still send it.
+  if (net.relay.size > kInboxSize) net.relay = PreparedPayload{};
 }
 
 // Sends a notice carrying a client's name (and its NUL) to every client but one.
@@ -184,25 +193,36 @@ void ClosePending(scInternalNetwork& net, sPendingLogin& entry) {
 // Whether one clock time came before another (the millisecond clock wraps).
 bool Earlier(Uint32 first, Uint32 second) { return static_cast<Sint32>(first - second) < 0; }
 
-// The failed-login record of an address: its own, else a free one, else the oldest.
-sLoginFailures& FailuresOf(scInternalNetwork& net, Uint32 address) {
-  sLoginFailures* oldest = &net.failures[0];
+// Whether a failed-login record still counts (its window has not ended).
+bool IsCurrent(const scInternalNetwork& net, const sLoginFailures& entry, Uint32 now) {
+  return entry.count > 0 && now - entry.windowStart < net.throttlePeriodMs;
+}
+
+// The failed-login record of an address: its own, else a free or lapsed one, else the
+// oldest of those not yet turned away; null when every record holds an address turned
+// away (so that failures from many addresses cannot flush the ones being throttled).
+sLoginFailures* FailuresOf(scInternalNetwork& net, Uint32 address, Uint32 now) {
+  sLoginFailures* lapsed = nullptr;
+  sLoginFailures* oldest = nullptr;
   for (sLoginFailures& entry : net.failures) {
-    if (entry.count > 0 && entry.IP == address) return entry;
-    if (entry.count == 0) oldest = &entry;
-    else if (oldest->count > 0 && Earlier(entry.windowStart, oldest->windowStart)) oldest = &entry;
+    if (entry.count > 0 && entry.IP == address) return &entry;
+    if (!IsCurrent(net, entry, now)) lapsed = &entry;
+    else if (entry.count < net.throttleFailures && (!oldest || Earlier(entry.windowStart, oldest->windowStart)))
+      oldest = &entry;
   }
-  *oldest = sLoginFailures{address, 0, tsx::clock::Ticks()};
-  return *oldest;
+  sLoginFailures* spare = lapsed ? lapsed : oldest;
+  if (spare) *spare = sLoginFailures{address, 0, now};
+  return spare;
 }
 
 // Counts a failed login from an address.
 void CountFailedLogin(scInternalNetwork& net, Uint32 address) {
   if (net.throttleFailures == 0) return;
-  sLoginFailures& entry = FailuresOf(net, address);
-  const Uint32 now = tsx::clock::Ticks();
-  if (entry.count == 0 || now - entry.windowStart >= net.throttlePeriodMs) entry = sLoginFailures{address, 0, now};
-  ++entry.count;
+  const Uint32 now = Now();
+  sLoginFailures* entry = FailuresOf(net, address, now);
+  if (!entry) return;
+  if (!IsCurrent(net, *entry, now)) *entry = sLoginFailures{address, 0, now};
+  ++entry->count;
 }
 
 // Whether connections from an address are turned away for now.
@@ -211,7 +231,7 @@ bool IsThrottled(scInternalNetwork& net, Uint32 address) {
   if (limit == 0) return false;
   for (sLoginFailures& entry : net.failures) {
     if (entry.count == 0 || entry.IP != address) continue;
-    if (tsx::clock::Ticks() - entry.windowStart >= net.throttlePeriodMs) {
+    if (Now() - entry.windowStart >= net.throttlePeriodMs) {
       entry = sLoginFailures{};
       return false;
     }
@@ -272,8 +292,20 @@ void AnswerLogin(scInternalNetwork& net, sPendingLogin& entry, DataNet& request)
   ClosePending(net, entry);
 }
 
-// Accepts one waiting connection into the pending table (or turns it away).
-void AcceptConnection(scInternalNetwork& net) {
+// The free login slot, or null; null too when that address already holds its share.
+sPendingLogin* FreeLoginSlot(scInternalNetwork& net, Uint32 address) {
+  sPendingLogin* free = nullptr;
+  int held = 0;
+  for (sPendingLogin& entry : net.pending) {
+    if (!entry.link.socket) free = free ? free : &entry;
+    else if (entry.IP == address) ++held;
+  }
+  return held < kPendingPerAddress ? free : nullptr;
+}
+
+// Takes one connection waiting on the listening socket into the pending table (or turns
+// it away); false when none was waiting.
+bool AcceptConnection(scInternalNetwork& net) {
   TCPsocket socket;
   Uint32 address;
   {
@@ -281,42 +313,42 @@ void AcceptConnection(scInternalNetwork& net) {
     socket = SDLNet_TCP_Accept(net.listener);
     address = PeerAddress(socket);
   }
-  if (!socket) return;
-  sPendingLogin* free = nullptr;
-  for (sPendingLogin& entry : net.pending) {
-    if (!entry.link.socket) {
-      free = &entry;
-      break;
-    }
-  }
+  if (!socket) return false;
+  sPendingLogin* free = FreeLoginSlot(net, address);
   const bool throttled = IsThrottled(net, address);
   if (throttled || !free) {
     NetLog(net, 2, throttled ? kThrottled : kTooManyPending, Octet(address, 0), Octet(address, 1),
            Octet(address, 2), Octet(address, 3));
     ScopedLock lock(net.socketLock);
     SDLNet_TCP_Close(socket);
-    return;
+    return true;
   }
-  BoundSendWait(socket, kSendWaitMs);
   free->link.socket = socket;
   free->IP = address;
-  free->since = tsx::clock::Ticks();
+  free->since = Now();
   UpdateSocketSet(net);
+  return true;
+}
+
+// Accepts every connection waiting (at most a table's worth per pass).
+void AcceptConnections(scInternalNetwork& net) {
+  for (int i = 0; i < kListenBacklog && AcceptConnection(net); ++i) {
+  }
 }
 
 // Reads the login requests that have arrived and closes connections past their time.
 void ServePendingLogins(scInternalNetwork& net) {
   for (sPendingLogin& entry : net.pending) {
     if (!entry.link.socket) continue;
-    if (!SDLNet_SocketReady(entry.link.socket)) {
-      if (tsx::clock::Ticks() - entry.since >= kLoginWaitMs) {
-        NetLog(net, 2, kLoginTimeout, Octet(entry.IP, 0), Octet(entry.IP, 1), Octet(entry.IP, 2),
-               Octet(entry.IP, 3), static_cast<int>(kLoginWaitMs));
-        CountFailedLogin(net, entry.IP);
-        ClosePending(net, entry);
-      }
+    if (Now() - entry.since >= kLoginWaitMs) {
+      // A hard deadline: bytes dripping in do not buy more time.
+      NetLog(net, 2, kLoginTimeout, Octet(entry.IP, 0), Octet(entry.IP, 1), Octet(entry.IP, 2),
+             Octet(entry.IP, 3), static_cast<int>(kLoginWaitMs));
+      CountFailedLogin(net, entry.IP);
+      ClosePending(net, entry);
       continue;
     }
+    if (!SDLNet_SocketReady(entry.link.socket)) continue;
     DataNet request{};
     int error = 0;
     const ReadStep step = ReceiveDataNet(net, kServerRole, &entry.link, &request, &error);
@@ -341,7 +373,7 @@ void ServePendingLogins(scInternalNetwork& net) {
 // Pings every client once a second (every client present when the round starts).
 void PingRound(ServerPass& pass) {
   scInternalNetwork& net = pass.net;
-  const Uint32 now = tsx::clock::Ticks();
+  const Uint32 now = Now();
   if (now - net.lastPing < kPingPeriodMs) return;
   net.lastPing = now;
   TCPsocket round[kClientSlots];
@@ -351,7 +383,7 @@ void PingRound(ServerPass& pass) {
     for (int i = 0; i < net.clientCount; ++i) {
       sClientSlot& slot = net.clients[i];
       if (slot.link.socket != round[k]) continue;
-      slot.pingTime = tsx::clock::Ticks();
+      slot.pingTime = Now();
       DataNet ping{DN_SYSTEM, DN_PING, 0, 0, 0, nullptr};
       if (SendDataNet(net, kServerRole, &slot.link, &ping) == 0) {
         NetLog(net, 2, kPingFailed, slot.name);
@@ -362,8 +394,25 @@ void PingRound(ServerPass& pass) {
   }
 }
 
+// Whether a request of a client is written to the log: once per kRequestLogPeriodMs, so
+// that one client cannot grow the log faster than that; the requests left out in between
+// are counted and the count written with the next one.
+bool MayLogRequest(ServerPass& pass, sClientSlot& slot) {
+  const Uint32 now = Now();
+  if (slot.logged && now - slot.loggedAt < kRequestLogPeriodMs) {
+    ++slot.unlogged;
+    return false;
+  }
+  if (slot.unlogged > 0) pass.log.Msg(2, kUnlogged, slot.unlogged, slot.name);
+  slot.logged = true;
+  slot.loggedAt = now;
+  slot.unlogged = 0;
+  return true;
+}
+
 // Builds the clients list into the clients-info table and a wire copy of it; returns N.
-int BuildClientsList(ServerPass& pass, std::uint8_t* wire) {
+// The list goes to the log when `logged`.
+int BuildClientsList(ServerPass& pass, std::uint8_t* wire, bool logged) {
   scInternalNetwork& net = pass.net;
   sClientInfo built[kClientSlots];
   const int count = net.clientCount;
@@ -379,10 +428,11 @@ int BuildClientsList(ServerPass& pass, std::uint8_t* wire) {
     PutClientInfo(wire + i * kClientInfoSize, info);
   }
   {
+    // The whole table: records of clients gone must not stay behind the list.
     ScopedLock lock(net.clientsInfoLock);
-    for (int i = 0; i < count; ++i) net.clientsInfo[i] = built[i];
+    for (int i = 0; i < kClientSlots; ++i) net.clientsInfo[i] = i < count ? built[i] : sClientInfo{};
   }
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count && logged; ++i) {
     const sClientInfo& info = built[i];
     pass.log.Msg(2, kClientLine, info.szName, Octet(info.IP, 0), Octet(info.IP, 1), Octet(info.IP, 2),
                  Octet(info.IP, 3), info.iLatency, info.iLatencyAvg);
@@ -392,8 +442,11 @@ int BuildClientsList(ServerPass& pass, std::uint8_t* wire) {
 
 // Answers a clients-list request with the list, to the requester only.
 void AnswerClientsInfo(ServerPass& pass, int i, DataNet& record) {
+  sClientSlot& slot = pass.net.clients[i];
+  const bool logged = MayLogRequest(pass, slot);
+  if (logged) pass.log.Msg(2, kRequestedInfo, slot.name);
   std::uint8_t wire[kClientSlots * kClientInfoSize];
-  const int count = BuildClientsList(pass, wire);
+  const int count = BuildClientsList(pass, wire, logged);
   if (count < 1) return;
   DataNet reply = record;
   reply.Size = static_cast<Uint32>(count * kClientInfoSize);
@@ -404,7 +457,7 @@ void AnswerClientsInfo(ServerPass& pass, int i, DataNet& record) {
 // Adds a ping round trip to client i's latency samples.
 void RecordLatency(sClientSlot& slot) {
   if (slot.position == kLatencySamples) slot.position = 0;
-  slot.samples[slot.position] = static_cast<int>(tsx::clock::Ticks() - slot.pingTime);
+  slot.samples[slot.position] = static_cast<int>(Now() - slot.pingTime);
   slot.position += 1;
 }
 
@@ -414,7 +467,7 @@ void RelayUserData(ServerPass& pass, int i, DataNet& record) {
   const char* name = net.clients[i].name;
   if (!record.Data || record.Size == 0) {
     // Every client drops its connection on user data without a payload: pass none on.
-    pass.log.Msg(2, kNoPayload, name);
+    if (MayLogRequest(pass, net.clients[i])) pass.log.Msg(2, kNoPayload, name);
     return;
   }
   const Tessarix_CoreServerCallback callback = net.callback.load();
@@ -454,7 +507,6 @@ bool HandleClientDataNet(ServerPass& pass, int i, DataNet& record) {
   }
   switch (record.Cmd) {
     case DN_CLIENTS_INFO:
-      pass.log.Msg(2, kRequestedInfo, slot.name);
       AnswerClientsInfo(pass, i, record);
       return true;
     case DN_CLIENT_OUT:
@@ -506,21 +558,28 @@ void ServeClients(ServerPass& pass) {
     if (step == ReadStep::kFailed) {
       net.lastRecord = record;
       RemoveClient(net, i--, false);
-    } else if (step == ReadStep::kPending && slot.link.StalledFor(tsx::clock::Ticks(), kPayloadWaitMs)) {
+    } else if (step == ReadStep::kPending && slot.link.StalledFor(Now(), kPayloadWaitMs)) {
       NetLog(net, 2, kPayloadTimeout, slot.name, static_cast<int>(kPayloadWaitMs));
       RemoveClient(net, i--, false);
     }
   }
 }
 
-// Writes what each client's pass gathered; a client that cannot take it is removed.
-void FlushClients(scInternalNetwork& net) {
+// Writes what each client's socket takes of its outbox; a client whose connection failed,
+// or whose outbox has not emptied within kSendWaitMs, is removed. True when some outbox
+// still holds bytes.
+bool FlushClients(scInternalNetwork& net) {
+  bool behind = false;
   for (int i = 0; i < net.clientCount; ++i) {
     sClientSlot& slot = net.clients[i];
-    if (FlushOutbox(slot.link) == 0) continue;
+    if (FlushOutbox(slot.link) == 0 && !slot.link.BehindFor(Now(), kSendWaitMs)) {
+      behind = behind || slot.link.behind;
+      continue;
+    }
     NetLog(net, 0, kSendToFailed, slot.name);
     RemoveClient(net, i--, false);
   }
+  return behind;
 }
 
 // Closes the server: every client gets a kill signal, then the sockets go.
@@ -552,18 +611,19 @@ int ServerThread(void* data) {
     net.stopServer = false;
     net.socketSetBroken = false;
     net.lastRecord = DataNet{};
-    net.lastPing = tsx::clock::Ticks();
+    net.lastPing = Now();
     while (!net.stopServer && net.serverRunning) {
-      const int ready = SDLNet_CheckSockets(net.serverSet, pass.moreBuffered ? 0 : kSocketWaitMs);
+      const Uint32 wait = pass.moreBuffered ? 0 : pass.outboxesBehind ? kBehindWaitMs : kSocketWaitMs;
+      const int ready = SDLNet_CheckSockets(net.serverSet, wait);
       if (ready < 0) {
         pass.errorCode = kSocketWaitFailed;
         break;
       }
       PingRound(pass);
-      if (ready > 0 && SDLNet_SocketReady(net.listener)) AcceptConnection(net);
+      if (ready > 0 && SDLNet_SocketReady(net.listener)) AcceptConnections(net);
       ServePendingLogins(net);
       ServeClients(pass);
-      FlushClients(net);
+      pass.outboxesBehind = FlushClients(net);
       if (net.socketSetBroken) {
         pass.errorCode = kSocketWaitFailed;
         break;
@@ -631,6 +691,7 @@ unsigned char StartServer(scInternalNetwork& net, unsigned short port, unsigned 
   }
   if (!resolved) return FailCreateServer(net, port, wait, kErrResolve, SDL_GetError());
   if (!net.listener) return FailCreateServer(net, port, wait, kErrOpen, SDL_GetError());
+  tsx::platform::WidenBacklog(net.listener, kListenBacklog);
   const Uint32 own = net.serverAddress;
   NetLog(net, 2, kInfoVersion, kServerVersion);
   NetLog(net, 2, kInfoAddress, Octet(own, 0), Octet(own, 1), Octet(own, 2), Octet(own, 3));

@@ -28,6 +28,9 @@
 //                            slowest receiver lacks half-way and at the end of the sending
 //                            (no growth means the relay keeps up), "drain_ms" the time the
 //                            last message then takes to arrive everywhere.
+//   BM_RelayMemory           one 16 MiB payload relayed to 13 readers: "peak_mib", the
+//                            resident memory the relay added at its highest, "after_mib"
+//                            what stays once all have read it.
 // The machine is shared and noisy: read the ratios and medians, not single figures.
 // In the stream the sender runs on processor 0 and every other thread on processor 1 (see
 // PinnedSenderAndReaders); TSX_BENCH_UNPINNED=1 leaves the placement to the scheduler.
@@ -44,6 +47,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <chrono>
 #include <cstring>
@@ -452,16 +456,18 @@ void BM_StreamAgainstRaw(benchmark::State& state) {
 }
 BENCHMARK(BM_StreamAgainstRaw)->Iterations(80)->Unit(benchmark::kMillisecond);
 
-// Fourteen logged-in receivers on raw sockets, counting the bytes they get.
+// Logged-in receivers (fourteen unless told) on raw sockets, counting the bytes they get.
 struct RelayReceivers {
+  explicit RelayReceivers(int count = kRelayReceivers) : count(count), bytes(count) {}
+  const int count;
   std::vector<std::unique_ptr<tsx::net::Link>> links;
-  std::vector<std::atomic<long long>> bytes = std::vector<std::atomic<long long>>(kRelayReceivers);
+  std::vector<std::atomic<long long>> bytes;
   std::atomic<bool> stop{false};
   std::thread reader;
 
   bool Start() {
     tsx::net::Counters counters;
-    for (int i = 0; i < kRelayReceivers; ++i) {
+    for (int i = 0; i < count; ++i) {
       auto link = std::make_unique<tsx::net::Link>();
       link->socket = Connect(kServerPort);
       const std::string name = "relay" + std::to_string(i);
@@ -472,12 +478,12 @@ struct RelayReceivers {
       links.push_back(std::move(link));
     }
     reader = std::thread([this] {
-      SDLNet_SocketSet set = SDLNet_AllocSocketSet(kRelayReceivers);
+      SDLNet_SocketSet set = SDLNet_AllocSocketSet(count);
       for (auto& link : links) SDLNet_TCP_AddSocket(set, link->socket);
       std::vector<char> buffer(1 << 16);
       while (!stop) {
         if (SDLNet_CheckSockets(set, 50) <= 0) continue;
-        for (int i = 0; i < kRelayReceivers; ++i) {
+        for (int i = 0; i < count; ++i) {
           if (!SDLNet_SocketReady(links[i]->socket)) continue;
           const int n = SDLNet_TCP_Recv(links[i]->socket, buffer.data(), int(buffer.size()));
           if (n > 0) bytes[i] += n;
@@ -533,6 +539,60 @@ void BM_RelayToFourteen(benchmark::State& state) {
   state.counters["drain_ms"] = Median(drain);
 }
 BENCHMARK(BM_RelayToFourteen)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A figure of this process's memory from /proc/self/status ("VmRSS:", "VmHWM:"), in MiB.
+double StatusMiB(const char* field) {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return 0;
+  char line[256];
+  double kib = 0;
+  const std::size_t length = std::strlen(field);
+  while (std::fgets(line, sizeof(line), status))
+    if (std::strncmp(line, field, length) == 0) kib = std::atof(line + length);
+  std::fclose(status);
+  return kib / 1024.0;
+}
+
+// Starts measuring the peak resident memory afresh (from what is resident now).
+void ResetPeakMemory() {
+  if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", refs);
+    std::fclose(refs);
+  }
+}
+
+// One 16 MiB payload relayed to 13 readers: "peak_mib", the resident memory the relay
+// added at its highest, and "after_mib", what stays once every reader has it all.
+void BM_RelayMemory(benchmark::State& state) {
+  constexpr int kReaders = 13;
+  constexpr int kBigPayload = 16 << 20;
+  StartAll();
+  INetwork->SetCoreServerCallback(nullptr);
+  RelayReceivers receivers(kReaders);
+  if (!receivers.Start()) {
+    state.SkipWithError("receivers could not log in");
+    return;
+  }
+  SDL_Delay(500);
+  const std::vector<char> payload(kBigPayload, 'm');
+  std::vector<double> peak, after;
+  for (auto _ : state) {
+    const long long base = receivers.Slowest();
+    SDL_Delay(200);
+    const double before = StatusMiB("VmRSS:");
+    ResetPeakMemory();
+    INetwork->SendData(payload.data(), kBigPayload, 0);
+    const long long target = base + kBigPayload + tsx::net::kHeaderSize;
+    const auto sent = Clock::now();
+    while (receivers.Slowest() < target && Clock::now() - sent < std::chrono::seconds(30)) SDL_Delay(5);
+    SDL_Delay(300);  // a server pass after the last bytes went
+    peak.push_back(StatusMiB("VmHWM:") - before);
+    after.push_back(StatusMiB("VmRSS:") - before);
+  }
+  state.counters["peak_mib"] = Median(peak);
+  state.counters["after_mib"] = Median(after);
+}
+BENCHMARK(BM_RelayMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

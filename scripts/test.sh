@@ -20,5 +20,8 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build-asan" --output-on-failure -j"$(nproc)"
 
+echo "== ThreadSanitizer build: the suites with threads =="
+"$root/scripts/tsan.sh"
+
 echo "== fuzz targets: a short, fixed run of each on its corpus =="
 "$root/scripts/fuzz.sh"

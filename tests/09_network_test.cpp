@@ -1,22 +1,29 @@
 // 09_network_test.cpp - DataNets on the wire, the server and the client over 127.0.0.1:
 // logins, relays, the queue, pings, kills, hostile peers, clients in child processes.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "internal/datanet.h"
 #include "internal/network.h"
 #include "net_peer.h"
+#include "platform/net.h"
 #include "tsx_test.h"
 
 extern char** environ;
@@ -271,6 +278,37 @@ TEST_F(WireTest, ReaderRefusesDamagedDataNetsAndKeepsNothing) {
   }
 }
 
+TEST_F(WireTest, ASignalDuringAReadCostsNoByte) {
+  // A handler without SA_RESTART, as a game's own handlers often are.
+  struct sigaction quiet {}, saved {};
+  quiet.sa_handler = [](int) {};
+  sigemptyset(&quiet.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR1, &quiet, &saved), 0);
+  net::BoundReadWait(receiver_, 400);
+  net::ReadStep step = net::ReadStep::kPending;
+  DataNet got{};
+  int error = 0;
+  std::thread reader([&] {
+    const Uint32 start = SDL_GetTicks();
+    while (step == net::ReadStep::kPending && SDL_GetTicks() - start < 2000)
+      step = net::ReadDataNet(receiver_, net::kNoPayloadLimit, counters_, &got, &error);
+  });
+  for (int i = 0; i < 5; ++i) {  // while the reader waits for bytes
+    SDL_Delay(20);
+    pthread_kill(reader.native_handle(), SIGUSR1);
+  }
+  const std::string text(100, 's');
+  DataNet record{DN_USER, DN_DATA_FLAG0, 0, 100, 0, const_cast<char*>(text.data())};
+  net::Counters sent;
+  int sendError = 0;
+  EXPECT_EQ(net::WriteDataNet(sender_, record, sent, &sendError), 100);
+  reader.join();
+  sigaction(SIGUSR1, &saved, nullptr);
+  ASSERT_EQ(step, net::ReadStep::kDone) << error;
+  EXPECT_EQ(std::string(got.Data, got.Size), text);
+  std::free(got.Data);
+}
+
 // ---- The interface: a server, clients and raw peers in this process -----------------
 
 class NetworkTest : public EngineTest {
@@ -278,14 +316,19 @@ class NetworkTest : public EngineTest {
   bool WantsScreen() const override { return false; }
   void SetUp() override {
     EngineTest::SetUp();
+    net::InstallClock(&networkClock_);
     ASSERT_EQ(INetwork->Init(2), 1);
     port_ = TestPort();
   }
   void TearDown() override {
     peers_.clear();
     if (INetwork && INetwork->IInternal->initialised) INetwork->Quit();
+    net::InstallClock(nullptr);
     EngineTest::TearDown();
   }
+
+  // The network's clock reads the fixture's manual clock.
+  const net::ClockSource networkClock_{[](void* clock) { return static_cast<ManualClock*>(clock)->Now(); }, &clock_};
 
   void StartServer(Tessarix_CoreServerCallback callback = nullptr) {
     INetwork->SetCoreServerCallback(callback);
@@ -430,36 +473,89 @@ TEST_F(NetworkTest, ConnectToFailuresGiveTheirErrors) {
   EXPECT_EQ(INetwork->ConnectTo("127.0.0.1", port_, "abcdefghijklmno", kPassword), 1);  // 15 characters
 }
 
-// Installs a clock that jumps a second on every read, restoring the fixture's clock after.
+// Makes the network's clock jump `step` ms on every read, restoring the fixture's clock after.
 class ScopedRacingClock {
  public:
-  explicit ScopedRacingClock(ManualClock& fixture) : fixture_(fixture) {
-    tsx::clock::Install([](void* self) { return static_cast<ScopedRacingClock*>(self)->Tick(); }, nullptr, this);
+  explicit ScopedRacingClock(const net::ClockSource& fixture, Uint32 step = 1000) : fixture_(fixture), step_(step) {
+    net::InstallClock(&source_);
   }
-  ~ScopedRacingClock() {
-    tsx::clock::Install([](void* clock) { return static_cast<ManualClock*>(clock)->Now(); },
-                        [](void* clock, Uint32 ms) { static_cast<ManualClock*>(clock)->Advance(ms); }, &fixture_);
-  }
-  Uint32 Tick() { return now_ += 1000; }
+  ~ScopedRacingClock() { net::InstallClock(&fixture_); }
 
  private:
-  ManualClock& fixture_;
-  Uint32 now_ = 0;
+  const net::ClockSource& fixture_;
+  const Uint32 step_;
+  std::atomic<Uint32> now_{0};
+  const net::ClockSource source_{[](void* self) {
+    auto& clock = *static_cast<ScopedRacingClock*>(self);
+    return clock.now_ += clock.step_;
+  }, this};
 };
 
-TEST_F(NetworkTest, ConnectToGivesUpAfterTenSecondsOrAtEscape) {
-  {
-    ScopedRacingClock racing(clock_);
-    EXPECT_EQ(INetwork->ConnectTo("127.0.0.1", port_, "ana", kPassword), 0);
+// A listening socket that never accepts, its queue full: connection attempts go unanswered.
+class UnansweringServer {
+ public:
+  explicit UnansweringServer(Uint16 port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    listen(listener_, 0);
+    for (int& filler : fillers_) filler = tsx::platform::StartConnect(0x7F000001u, port);
+    SDL_Delay(50);
   }
-  EXPECT_TRUE(LogContains("Error(6):"));
+  ~UnansweringServer() {
+    for (int filler : fillers_) tsx::platform::CloseDescriptor(filler);
+    close(listener_);
+  }
+
+ private:
+  int listener_ = -1;
+  int fillers_[4] = {};
+};
+
+// Pushes a press of Escape into the event queue.
+void PressEscape() {
   SDL_Event escape{};
   escape.type = SDL_KEYDOWN;
   escape.key.keysym.sym = SDLK_ESCAPE;
   ASSERT_EQ(SDL_PushEvent(&escape), 0);
+}
+
+TEST_F(NetworkTest, ConnectToGivesUpAfterTenSecondsOrAtEscape) {
+  {
+    // Every read of the clock moves it 50 ms: tries that did not pause would be hundreds.
+    ScopedRacingClock racing(networkClock_, 50);
+    EXPECT_EQ(INetwork->ConnectTo("127.0.0.1", port_, "ana", kPassword), 0);
+  }
+  EXPECT_TRUE(LogContains("Error(6):"));
+  const std::string tries = LogText();
+  const std::size_t from = tries.find("Info: connecting..") + std::strlen("Info: connecting..");
+  const std::size_t dots = tries.find_first_not_of('.', from) - from;  // one per try
+  EXPECT_GE(dots, 5u);
+  EXPECT_LE(dots, 50u);
+  PressEscape();
   EXPECT_EQ(INetwork->ConnectTo("127.0.0.1", port_, "ana", kPassword), 0);
-  EXPECT_TRUE(LogContains("attempt to connect to server was cancelled by ESCAPE key."));
+  const std::string log = LogText();
+  const std::string cancelled = "attempt to connect to server was cancelled by ESCAPE key.\n";
+  ASSERT_GE(log.size(), cancelled.size());
+  EXPECT_EQ(log.substr(log.size() - cancelled.size()), cancelled);  // and no line after it
   EXPECT_EQ(CountInFile("test.log", "Error(6):"), 1);
+}
+
+TEST_F(NetworkTest, ConnectToAServerThatNeverAnswersEndsInTimeOrAtEscape) {
+  UnansweringServer server(port_);
+  {
+    ScopedRacingClock racing(networkClock_);
+    EXPECT_EQ(INetwork->ConnectTo("127.0.0.1", port_, "ana", kPassword), 0);
+  }
+  EXPECT_TRUE(LogContains("Error(6):"));
+  PressEscape();
+  EXPECT_EQ(INetwork->ConnectTo("127.0.0.1", port_, "ana", kPassword), 0);  // the clock stands still
+  EXPECT_TRUE(LogContains("cancelled by ESCAPE key."));
 }
 
 int AcceptAndCapitalise(void* data, int size) {
@@ -683,6 +779,50 @@ TEST_F(NetworkTest, ClientsListStaysWholeWithBothRolesInOneProcess) {
   }
 }
 
+TEST_F(NetworkTest, ClientsListForgetsWhoLeftWithBothRolesInOneProcess) {
+  StartServer();
+  ASSERT_EQ(INetwork->ConnectTo("127.0.0.1", port_, "ana", kPassword), 1);
+  NetPeer& bob = LoggedInPeer("bob");
+  LoggedInPeer("carl");
+  sClientInfo* clients = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    INetwork->QueryClientsInfo();
+    SDL_Delay(20);
+    return INetwork->GetClientsInfo(&clients) == 3;
+  }));
+  peers_.back()->Close();  // carl leaves
+  ASSERT_TRUE(bob.ReceiveCommand(DN_CLIENT_OUT));
+  ASSERT_TRUE(bob.Send(DN_SYSTEM, DN_CLIENTS_INFO));  // the server rebuilds the shared table
+  ASSERT_TRUE(bob.ReceiveCommand(DN_CLIENTS_INFO));
+  const int count = INetwork->GetClientsInfo(&clients);
+  std::set<std::string> names;
+  for (int i = 0; i < count; ++i) names.insert(clients[i].szName);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(names, (std::set<std::string>{"ana", "bob"}));
+}
+
+TEST_F(NetworkTest, AClientThatDoesNotReadHoldsNobodyUpAndIsDropped) {
+  StartServer();
+  NetPeer& silent = LoggedInPeer("silent");
+  NetPeer& reader = LoggedInPeer("reader");
+  NetPeer& sender = LoggedInPeer("sender");
+  ASSERT_TRUE(reader.ReceiveCommand(DN_CLIENT_IN));
+  const std::string big(4u << 20, 'r');
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(sender.Send(DN_USER, DN_DATA_FLAG0, big.data(), Uint32(big.size())));
+    // The reader gets every relay at once, however full the silent one's socket is.
+    std::string payload;
+    ASSERT_TRUE(reader.ReceiveCommand(DN_DATA, &payload, 1000));
+    EXPECT_EQ(payload.size(), big.size());
+  }
+  EXPECT_TRUE(silent.Connected());
+  clock_.Advance(net::kSendWaitMs);  // its outbox has not emptied for the whole limit
+  std::string gone;
+  ASSERT_TRUE(reader.ReceiveCommand(DN_CLIENT_OUT, &gone));
+  EXPECT_STREQ(gone.c_str(), "silent");
+}
+
 TEST_F(NetworkTest, ServerKeepsRelayingWhileTheClientRoleIsBusy) {
   // A game sending or reading as a client holds its role's lock while the socket works;
   // the server thread of the same process must not wait for it.
@@ -803,6 +943,86 @@ void FloodWithLogins(Uint16 port, ManualClock& clock) {
   INetwork->SetLoginThrottle(net::kDefaultThrottleFailures, net::kDefaultThrottlePeriodMs);
 }
 
+TEST_F(NetworkTest, LoginWindowIsAHardDeadline) {
+  StartServer();
+  NetPeer late(port_);
+  const std::string request = Wire({DN_SYSTEM, DN_LOGIN, Uint16(kPassword), 0, 0, nullptr}, std::string("late", 5), nullptr);
+  ASSERT_TRUE(late.SendRaw(request.data(), 1));  // a drip...
+  SDL_Delay(50);
+  clock_.Advance(net::kLoginWaitMs);
+  ASSERT_TRUE(late.SendRaw(request.data() + 1, int(request.size() - 1)));  // ...and the rest, too late
+  EXPECT_TRUE(late.ClosedByServer());
+  EXPECT_TRUE(LogContains("did not log in within 3000 ms") || CountInFile("Network.log", "did not log in") == 1);
+}
+
+TEST_F(NetworkTest, OneAddressCannotHoldEveryWaitingLoginSlot) {
+  StartServer();
+  std::vector<std::unique_ptr<NetPeer>> squatters;
+  for (int i = 0; i < net::kPendingLogins; ++i) squatters.push_back(std::make_unique<NetPeer>(port_, "127.0.0.7"));
+  SDL_Delay(100);
+  int closed = 0;
+  for (auto& squatter : squatters) closed += squatter->ClosedByServer(100) ? 1 : 0;
+  EXPECT_EQ(closed, net::kPendingLogins - 2);
+  NetPeer user(port_, "127.0.0.8");
+  EXPECT_EQ(user.Login("user", kPassword).Cmd, DN_LOGIN_OK);
+}
+
+TEST_F(NetworkTest, ThrottleKeepsAnAddressTurnedAwayWhateverOtherAddressesDo) {
+  INetwork->SetLoginThrottle(2, 60000);
+  StartServer();
+  for (int i = 0; i < 2; ++i) {
+    NetPeer guesser(port_, "127.0.0.2");
+    EXPECT_EQ(guesser.Login("guess", kPassword + 1).Cmd, DN_LOGIN_DENIED);
+  }
+  // Many other addresses fail once each, more than the throttle remembers.
+  for (int i = 0; i < net::kThrottleEntries + 8; ++i) {
+    const std::string from = "127.0.1." + std::to_string(i + 1);
+    clock_.Advance(1);  // each later than the last: the guesser's record is the oldest
+    NetPeer other(port_, from.c_str());
+    EXPECT_EQ(other.Login("other", kPassword + 1).Cmd, DN_LOGIN_DENIED) << from;
+  }
+  NetPeer guesser(port_, "127.0.0.2");
+  EXPECT_TRUE(guesser.ClosedByServer());
+  INetwork->SetLoginThrottle(net::kDefaultThrottleFailures, net::kDefaultThrottlePeriodMs);
+}
+
+TEST_F(NetworkTest, ABurstOfConnectionsIsTakenAtOnce) {
+  StartServer();
+  // Connections started together all complete without the kernel's one-second retry.
+  std::vector<int> burst;
+  for (int i = 0; i < 24; ++i) burst.push_back(tsx::platform::StartConnect(0x7F000001u, port_));
+  for (int descriptor : burst) {
+    EXPECT_EQ(tsx::platform::FinishConnect(descriptor, 700), 1);
+    tsx::platform::CloseDescriptor(descriptor);
+  }
+}
+
+TEST_F(NetworkTest, NetworkLogsFollowTheNetworkClockNotTheGames) {
+  clock_.Advance(500000);  // the game's clock; the network reads its own
+  INetwork->Quit();
+  const net::ClockSource still{[](void*) { return Uint32(7000); }, nullptr};
+  net::InstallClock(&still);
+  ASSERT_EQ(INetwork->Init(2), 1);
+  INetwork->SetCoreServerCallback(nullptr);  // writes a line to "Network.log"
+  const std::string log = ReadFile("Network.log");
+  EXPECT_NE(log.find("{0.000s} [SERVER] Entering in non-authoritative mode"), std::string::npos) << log;
+  net::InstallClock(&networkClock_);
+}
+
+TEST_F(NetworkTest, OneClientCannotFloodTheServerLog) {
+  StartServer();
+  NetPeer& ana = LoggedInPeer("ana");
+  LoggedInPeer("bob");
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(ana.Send(DN_SYSTEM, DN_CLIENTS_INFO));
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(ana.ReceiveCommand(DN_CLIENTS_INFO)) << i;
+  clock_.Advance(net::kRequestLogPeriodMs);
+  ASSERT_TRUE(ana.Send(DN_SYSTEM, DN_CLIENTS_INFO));
+  ASSERT_TRUE(ana.ReceiveCommand(DN_CLIENTS_INFO));
+  EXPECT_EQ(CountInFile("NetworkServerT.log", "Client 'ana' has requested a CLIENTS INFO signal."), 2);
+  EXPECT_EQ(CountInFile("NetworkServerT.log", "'bob' - IP '127.0.0.1'"), 2);
+  EXPECT_EQ(CountInFile("NetworkServerT.log", "49 more requests from 'ana' were not written."), 1);
+}
+
 TEST_F(NetworkTest, ServerOutlastsHostilePeersAndNobodyLosesData) {
   const Attack attacks[] = {
       {"garbage", SendGarbage},         {"half a header", SendHalfAHeader},
@@ -835,20 +1055,25 @@ TEST_F(NetworkTest, ServerOutlastsHostilePeersAndNobodyLosesData) {
 
 constexpr char kChildVariable[] = "TSX_NET_CHILD";
 
-// Starts this test program again as a client child: port, own name, the other's name.
-pid_t SpawnClient(Uint16 port, const char* name, const char* other) {
-  const std::string setting = std::string(kChildVariable) + "=" + std::to_string(port) + " " + name + " " + other;
+// Starts this test program again as a child running one test, with the child variable set.
+pid_t SpawnChild(const std::string& test, const std::string& value) {
+  const std::string setting = std::string(kChildVariable) + "=" + value;
   std::vector<std::string> environment = {setting};  // and everything this program was given
   for (char** entry = environ; *entry; ++entry) environment.push_back(*entry);
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(&entry[0]);
   envp.push_back(nullptr);
   std::string program = "/proc/self/exe";
-  std::string filter = "--gtest_filter=NetworkChild.ChatsWhenStartedAsAChild";
+  std::string filter = "--gtest_filter=NetworkChild." + test;
   char* argv[] = {&program[0], &filter[0], nullptr};
   pid_t child = -1;
   if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) != 0) return -1;
   return child;
+}
+
+// Starts this test program again as a client child: port, own name, the other's name.
+pid_t SpawnClient(Uint16 port, const char* name, const char* other) {
+  return SpawnChild("ChatsWhenStartedAsAChild", std::to_string(port) + " " + name + " " + other);
 }
 
 // Waits (bounded) for a child to end; its exit status, or -1 when it had to be killed.
@@ -908,6 +1133,34 @@ TEST(NetworkChild, ChatsWhenStartedAsAChild) {
   ASSERT_TRUE(WaitFor([] { return INetwork->IsClient() == 0; }));
   INetwork->Quit();
   Tessarix.Quit();
+}
+
+TEST_F(NetworkTest, AProgramMayEndWhileItServes) {
+  const pid_t child = SpawnChild("EndsWhileServingWhenStartedAsAChild", std::to_string(port_));
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(WaitChild(child, 30000), 0);
+}
+
+// Runs only as a child: serves while bad connections keep the server writing to the main
+// log, then ends the program without Quit.
+TEST(NetworkChild, EndsWhileServingWhenStartedAsAChild) {
+  const char* setting = std::getenv(kChildVariable);
+  if (!setting) GTEST_SKIP() << "started by AProgramMayEndWhileItServes";
+  const Uint16 port = static_cast<Uint16>(std::atoi(setting));
+  ASSERT_EQ(Tessarix.Init(SDL_INIT_TIMER), 1);
+  ILogSystem.Init("child.log", 2, 5, "child", nullptr, nullptr, nullptr);
+  ASSERT_EQ(INetwork->Init(2), 1);
+  INetwork->SetLoginThrottle(0, 0);
+  ASSERT_EQ(INetwork->CreateServer(port, kPassword, 0), 1);
+  std::thread([port] {
+    for (;;) {
+      NetPeer peer(port);
+      const char garbage[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+      peer.SendRaw(garbage, sizeof(garbage));
+    }
+  }).detach();
+  SDL_Delay(300);
+  std::exit(0);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <vector>
 
 #include "mersenne_twister.h"
@@ -28,6 +30,7 @@ inline constexpr std::uint32_t kWordMask = 0x6B3A9D25u;
 inline constexpr std::uint8_t kByteMask = 0xC5u;
 inline constexpr std::uint16_t kLoginSeed = 0x7A3Cu;
 inline constexpr std::uint32_t kNoPayloadLimit = 0;
+inline constexpr unsigned int kSendWaitMs = 2000;  // a write, or a connection's outbox, must be taken within this
 
 // Receive errors (1-6 as the log numbers them, 7 for a payload above the reader's limit).
 enum ReceiveError { kRecvClosed = 1, kRecvNoMemory = 2, kRecvPayloadCut = 3, kRecvHeaderCut = 4,
@@ -47,6 +50,20 @@ class SequenceGenerator {
  private:
   random::MersenneTwister twister_;
 };
+
+// ---- The network's clock -----------------------------------------------------
+
+// A clock source: a function and what it reads.
+struct ClockSource {
+  Uint32 (*ticks)(void* context);
+  void* context;
+};
+// The millisecond clock the network layer reads in every thread: SDL's, or the installed
+// source. The game's own clock (which a game may drive as it likes) never reaches it.
+Uint32 Now();
+// Installs a clock source (null: SDL's again), published atomically so that the network
+// threads may read it meanwhile; the source must live until it is replaced.
+void InstallClock(const ClockSource* source);
 
 // ---- Counters ---------------------------------------------------------------
 
@@ -76,11 +93,12 @@ void GetHeader(const std::uint8_t* in, DataNet& record);
 void PutClientInfo(std::uint8_t* out, const sClientInfo& info);
 void GetClientInfo(const std::uint8_t* in, sClientInfo& info);
 
-// A payload made ready once for sending to several peers: checksum and scrambled bytes.
+// A payload made ready once for sending to several peers: checksum and scrambled bytes,
+// which the peers' outboxes share rather than copy.
 struct PreparedPayload {
   std::uint32_t size = 0;
   std::uint32_t checksum = 0;
-  std::vector<std::uint8_t> scrambled;
+  std::shared_ptr<std::vector<std::uint8_t>> scrambled;
 };
 void PreparePayload(PreparedPayload& prepared, const void* payload, std::uint32_t size);
 
@@ -88,18 +106,32 @@ void PreparePayload(PreparedPayload& prepared, const void* payload, std::uint32_
 
 inline constexpr std::size_t kInboxSize = 64 * 1024;  // bytes taken from the socket per read
 
+// Bytes waiting in an outbox: its own, or a payload shared with other outboxes.
+struct OutPiece {
+  std::vector<std::uint8_t> own;
+  std::shared_ptr<const std::vector<std::uint8_t>> shared;
+  std::size_t sent = 0;
+  const std::uint8_t* Bytes() const { return shared ? shared->data() : own.data(); }
+  std::size_t Size() const { return shared ? shared->size() : own.size(); }
+};
+
 // A socket with its sequence pair, the buffers its DataNets are built and read in, and the
 // state of the DataNet being read.
 struct Link {
-  TCPsocket socket = nullptr;
+  TCPsocket socket = nullptr;      // an SDL_net socket (the server's side, tests' peers)
+  int descriptor = -1;             // the descriptor behind `socket`, or of a connection made here
   SequenceGenerator sendSequence, receiveSequence;
   bool sequenced = false;          // seeded at login; tokens are checked from then on
 
-  // Writing: DataNets are built in `wire` and written at once, or, when `deferWrites` is
-  // set, gathered in `outbox` until FlushOutbox.
+  // Writing: DataNets are built in `wire` and written at once (giving up after
+  // kSendWaitMs), or, when `deferWrites` is set, gathered in `outbox` and written without
+  // waiting by FlushOutbox; `behindSince` is when the outbox last started holding bytes
+  // that a flush could not write.
   std::vector<std::uint8_t> wire;
-  std::vector<std::uint8_t> outbox;
+  std::deque<OutPiece> outbox;
   bool deferWrites = false;
+  bool behind = false;
+  Uint32 behindSince = 0;
 
   // Reading: bytes read and not yet taken are inbox[inStart, inEnd). A payload too large
   // for the inbox is read straight into `incoming.Data` (`inPayload`, `received` bytes).
@@ -110,7 +142,7 @@ struct Link {
   bool inPayload = false;
   bool waiting = false;            // part of a DataNet has arrived, not all of it
   Uint32 waitingSince = 0;         // clock time the first part arrived
-  bool boundedReads = false;       // a read of the socket waits for bytes, for a bounded time
+  int readWaitMs = 0;              // how long a read waits for bytes (0: it takes what is there)
 
   Link() = default;
   ~Link();
@@ -127,14 +159,17 @@ struct Link {
   void Close();
   // Whether part of a DataNet has waited for the rest at least that long.
   bool StalledFor(Uint32 now, Uint32 milliseconds) const { return waiting && now - waitingSince >= milliseconds; }
+  // Whether the outbox has held bytes it could not write for at least that long.
+  bool BehindFor(Uint32 now, Uint32 milliseconds) const { return behind && now - behindSince >= milliseconds; }
+  // Whether there is a connection.
+  bool IsOpen() const { return socket || descriptor >= 0; }
+  // The descriptor of the connection (found once for an SDL_net socket), -1 when unknown.
+  int Descriptor();
 };
 
-// Bounds how long a write to this socket may block (ms); false when it cannot be set.
-bool BoundSendWait(TCPsocket socket, unsigned int milliseconds);
 // Lets a read of the link's socket wait for bytes, at most that long (ms), and then report
-// nothing read (kPending) rather than a broken connection; false when it cannot be set
-// (reads are then made only when the socket is readable).
-bool BoundReadWait(Link& link, unsigned int milliseconds);
+// nothing read (kPending) rather than a broken connection.
+void BoundReadWait(Link& link, unsigned int milliseconds);
 
 // Sends a DataNet: gives Aux its token (unless exempt) and Crc its checksum, and writes
 // header and payload in one write from the link's own buffer (or adds them to its outbox);
@@ -144,14 +179,15 @@ int WriteDataNet(Link& link, DataNet& record, Counters& counters, int* error);
 // The same with a payload prepared once for several peers (record.Size must match).
 int WritePrepared(Link& link, DataNet& record, const PreparedPayload& payload, Counters& counters,
                   int* error);
-// Writes what the outbox gathered in one write; 0 or the send error.
+// Writes what the outbox gathered, as much as the socket takes without waiting; 0 or
+// the send error. Notes when bytes stay behind.
 int FlushOutbox(Link& link);
 
 enum class ReadStep { kPending, kDone, kFailed };
 // Makes one read of the socket into the link's own buffers, touching nothing else: kDone
-// when bytes arrived (or the buffers are full), kPending when a bounded read waited in vain,
-// kFailed (as TakeDataNet) when the connection ended. Without a bounded wait, call it only
-// for a readable socket.
+// when bytes arrived (or the buffers are full), kPending when none came within the link's
+// read wait (a signal counts as none, and never costs a byte), kFailed (as TakeDataNet)
+// when the connection ended.
 ReadStep FillInbox(Link& link, DataNet* out, int* error);
 // FillInbox, then TakeDataNet. Never waits for bytes that have not arrived, unless the
 // link's reads have a bounded wait.

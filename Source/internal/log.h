@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include <SDL/SDL_types.h>
+
 #include <memory>
 
 #include "profiler.h"
@@ -15,5 +17,9 @@ struct scInternalLogSystem {
   signed char mode = kOff;
   char fileName[kFileNameSize] = {};
   unsigned char showTime = 0;
+  // The clock of the time stamps and its reading at time 0 (null: the library's clock,
+  // from the engine's start).
+  Uint32 (*stampClock)() = nullptr;
+  Uint32 stampOrigin = 0;
   std::unique_ptr<scInternalProfiler> profiler;  // null until the first ProfileBegin
 };

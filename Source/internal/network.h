@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "internal/datanet.h"
 #include "tessarix/log.h"
@@ -21,16 +22,51 @@ inline constexpr int kLatencySamples = 10;
 inline constexpr int kPendingLogins = 8;     // accepted connections not yet logged in
 inline constexpr int kThrottleEntries = 32;  // addresses whose failed logins are remembered
 inline constexpr Uint32 kPingPeriodMs = 1000;
+inline constexpr Uint32 kRequestLogPeriodMs = 1000;  // a client's requests are written once per this
 inline constexpr Uint32 kSocketWaitMs = 250;
 inline constexpr Uint32 kLoginWaitMs = 3000;      // a new connection must log in within this
 inline constexpr Uint32 kPayloadWaitMs = 5000;    // a started payload must be complete within this
-inline constexpr unsigned int kSendWaitMs = 2000; // a blocked write gives up after this
 inline constexpr Uint32 kDefaultMaxPayload = 16u * 1024u * 1024u;
 inline constexpr unsigned int kDefaultThrottleFailures = 8;
 inline constexpr unsigned int kDefaultThrottlePeriodMs = 60000;
 
-// Queue entry states (kept in the entry's Aux).
-enum QueueState : Uint16 { kEntryFree = 0, kEntryWaiting = 1, kEntryDelivered = 2 };
+// The client's incoming queue: at most kQueueSize DataNets in arrival order, each waiting
+// (ReceiveData has not taken it) or delivered (its payload is the application's until
+// FreeData), with its counters and a lock of its own. It outlives Quit, so that delivered
+// payloads can still be freed.
+class IncomingQueue {
+ public:
+  struct Figures {
+    Uint32 waiting, highest, dropped;
+  };
+  // Appends a DataNet as waiting; false (and counted as dropped) when the queue is full.
+  bool Append(const DataNet& record);
+  // Takes the oldest waiting DataNet into *out; false when none waits. A DataNet for which
+  // `delivered` says false leaves the queue at once and its payload is released (*out then
+  // has none); the others stay as delivered.
+  bool TakeOldest(DataNet* out, bool (*delivered)(const DataNet&));
+  // Releases a delivered payload and removes its entry; false when no entry holds it.
+  bool Release(const char* payload);
+  // Releases every waiting entry (delivered ones stay); the number that had a payload.
+  int DropWaiting();
+  // Whether a DataNet waits (read without the lock, for a game polling every frame).
+  bool HasWaiting() const { return waiting_ != 0; }
+  Figures Snapshot();
+  void ResetFigures();
+
+ private:
+  enum class State : Uint8 { kFree, kWaiting, kDelivered };
+  struct Entry {
+    DataNet record{};
+    State state = State::kFree;
+  };
+  void Remove(int index);  // moves the entries behind it forward (lock held)
+
+  std::mutex lock_;
+  Entry entries_[kQueueSize];
+  std::atomic<Uint32> waiting_{0};
+  Uint32 highest_ = 0, dropped_ = 0;
+};
 
 // Roles of SendDataNet / ReceiveDataNet.
 enum Role { kClientRole = 0, kServerRole = 1 };
@@ -61,6 +97,9 @@ struct sClientSlot {
   int samples[tsx::net::kLatencySamples] = {};
   int position = 1;
   Uint32 pingTime = 0;
+  Uint32 loggedAt = 0;      // when a request of this client was last written to the log
+  bool logged = false;      // whether one was written yet
+  int unlogged = 0;         // requests since then that were not written
 };
 
 // An accepted connection whose login request has not arrived yet.
@@ -83,12 +122,12 @@ struct scInternalNetwork {
   std::atomic<Uint8> serverRunning{0};
   std::atomic<Uint8> clientRunning{0};
   char logMode = 0;
+  Uint32 startTicks = 0;  // the network's clock at Init: time 0 of the network logs' stamps
 
   // The network log ("Network.log").
   std::unique_ptr<Tessarix_ILogSystem> log;
 
   // Locks.
-  SDL_mutex* queueLock = nullptr;
   SDL_mutex* socketLock = nullptr;
   // Send and receive locks, one of each per role (indexed by Role): a role's generators,
   // buffers and counters are its own, so the server thread never waits on the game's
@@ -98,10 +137,8 @@ struct scInternalNetwork {
   SDL_mutex* clientsInfoLock = nullptr;
   SDL_mutex* logLock = nullptr;  // one writer at a time on the log objects the threads share
 
-  // Statistics (client role, server role) and the queue counters.
+  // Statistics (client role, server role).
   tsx::net::Counters clientStats, serverStats;
-  std::atomic<Uint32> queueWaiting{0};  // changed under the queue lock; read without it to poll
-  Uint32 queueHighest = 0, queueDropped = 0;
 
   // Server.
   std::atomic<Tessarix_CoreServerCallback> callback{nullptr};
@@ -128,13 +165,12 @@ struct scInternalNetwork {
 
   // Client.
   tsx::net::Link clientLink;
-  SDLNet_SocketSet clientSet = nullptr;
   Uint16 clientPort = 0;
   Uint32 remoteAddress = 0;
   SDL_Thread* clientThread = nullptr;
   std::atomic<bool> clientThreadAlive{false};
   char userName[tsx::net::kNameSize] = {};
-  DataNet queue[tsx::net::kQueueSize] = {};
+  tsx::net::IncomingQueue queue;
   sClientInfo handOut[tsx::net::kClientSlots] = {};
 };
 

@@ -2,37 +2,56 @@
 
 #include "net_peer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
+
+#include "platform/net.h"
 
 namespace tsx::test {
 
 namespace {
 constexpr int kConnectTries = 50;
+constexpr int kReadSliceMs = 50;
+
+// A descriptor connected to 127.0.0.1:port from the loopback address `from`; -1 if none.
+int ConnectFrom(const char* from, Uint16 port) {
+  const int descriptor = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in own{}, server{};
+  own.sin_family = server.sin_family = AF_INET;
+  inet_pton(AF_INET, from, &own.sin_addr);
+  inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+  server.sin_port = htons(port);
+  if (descriptor >= 0 && bind(descriptor, reinterpret_cast<sockaddr*>(&own), sizeof(own)) == 0 &&
+      connect(descriptor, reinterpret_cast<sockaddr*>(&server), sizeof(server)) == 0)
+    return descriptor;
+  if (descriptor >= 0) close(descriptor);
+  return -1;
+}
 }  // namespace
 
 Uint16 TestPort() { return static_cast<Uint16>(20000 + getpid() % 20000); }
 
-NetPeer::NetPeer(Uint16 port) {
-  IPaddress address;
-  if (SDLNet_ResolveHost(&address, "127.0.0.1", port) != 0) return;
-  for (int i = 0; i < kConnectTries && !link.socket; ++i) {
-    link.socket = SDLNet_TCP_Open(&address);
-    if (!link.socket) SDL_Delay(10);
+NetPeer::NetPeer(Uint16 port, const char* from) {
+  if (from) {
+    link.descriptor = ConnectFrom(from, port);
+  } else {
+    IPaddress address;
+    if (SDLNet_ResolveHost(&address, "127.0.0.1", port) != 0) return;
+    for (int i = 0; i < kConnectTries && !link.socket; ++i) {
+      link.socket = SDLNet_TCP_Open(&address);
+      if (!link.socket) SDL_Delay(10);
+    }
   }
-  if (!link.socket) return;
-  set_ = SDLNet_AllocSocketSet(1);
-  SDLNet_TCP_AddSocket(set_, link.socket);
+  tsx::net::BoundReadWait(link, kReadSliceMs);
 }
 
 NetPeer::~NetPeer() { Close(); }
 
-void NetPeer::Close() {
-  if (set_) SDLNet_FreeSocketSet(set_);
-  set_ = nullptr;
-  link.Close();
-}
+void NetPeer::Close() { link.Close(); }
 
 DataNet NetPeer::Login(const char* name, Uint32 password) {
   const Uint32 size = static_cast<Uint32>(std::string(name).size() + 1);
@@ -44,17 +63,24 @@ DataNet NetPeer::Login(const char* name, Uint32 password) {
 }
 
 bool NetPeer::Send(Uint8 type, Uint8 cmd, const void* data, Uint32 size, Uint16 aux) {
-  if (!link.socket) return false;
+  if (!link.IsOpen()) return false;
   DataNet record{type, cmd, aux, data ? size : 0, 0, static_cast<char*>(const_cast<void*>(data))};
   return tsx::net::WriteDataNet(link, record, counters, &lastError) != 0;
 }
 
 bool NetPeer::SendRaw(const void* bytes, int count) {
-  return link.socket && SDLNet_TCP_Send(link.socket, bytes, count) == count;
+  const int descriptor = link.Descriptor();
+  int sent = 0;
+  while (descriptor >= 0 && sent < count && tsx::platform::WaitWritable(descriptor, 2000)) {
+    const int put = tsx::platform::WriteSome(descriptor, static_cast<const char*>(bytes) + sent, count - sent);
+    if (put < 0) break;
+    sent += put;
+  }
+  return sent == count;
 }
 
 bool NetPeer::Receive(DataNet* header, std::string* payload, Uint32 timeoutMs) {
-  if (!link.socket) return false;
+  if (!link.IsOpen()) return false;
   const Uint32 start = SDL_GetTicks();
   for (;;) {
     DataNet record{};
@@ -62,7 +88,6 @@ bool NetPeer::Receive(DataNet* header, std::string* payload, Uint32 timeoutMs) {
     if (step == tsx::net::ReadStep::kPending) {
       const Uint32 spent = SDL_GetTicks() - start;
       if (spent >= timeoutMs) return false;
-      if (SDLNet_CheckSockets(set_, timeoutMs - spent) <= 0 || !SDLNet_SocketReady(link.socket)) continue;
       step = tsx::net::ReadDataNet(link, tsx::net::kNoPayloadLimit, counters, &record, &lastError);
       if (step == tsx::net::ReadStep::kPending) continue;
     }
@@ -98,9 +123,10 @@ bool NetPeer::Quiet(Uint32 timeoutMs) {
 bool NetPeer::ClosedByServer(Uint32 timeoutMs) {
   const Uint32 start = SDL_GetTicks();
   char byte;
-  while (SDL_GetTicks() - start < timeoutMs) {
-    if (SDLNet_CheckSockets(set_, 50) <= 0 || !SDLNet_SocketReady(link.socket)) continue;
-    if (SDLNet_TCP_Recv(link.socket, &byte, 1) <= 0) return true;
+  const int descriptor = link.Descriptor();
+  while (descriptor >= 0 && SDL_GetTicks() - start < timeoutMs) {
+    const int got = tsx::platform::ReadSome(descriptor, &byte, 1, kReadSliceMs);
+    if (got == 0 || got == -1) return true;
   }
   return false;
 }

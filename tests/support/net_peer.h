@@ -1,5 +1,6 @@
-// net_peer.h - a DataNet peer over a raw SDL_net socket, for the network suites: it logs
-// in and talks like a client, or sends whatever bytes a hostile peer would.
+// net_peer.h - a DataNet peer over a raw socket, for the network suites: it logs in and
+// talks like a client, or sends whatever bytes a hostile peer would, from 127.0.0.1 or
+// another loopback address.
 
 #pragma once
 
@@ -28,12 +29,14 @@ Uint16 TestPort();
 // A connection to 127.0.0.1 that speaks DataNet through the library's own wire form.
 class NetPeer {
  public:
-  explicit NetPeer(Uint16 port);
+  // Connects to 127.0.0.1 from 127.0.0.1 through SDL_net, or from the loopback address
+  // `from` (say "127.0.0.9") on a socket of its own.
+  explicit NetPeer(Uint16 port, const char* from = nullptr);
   ~NetPeer();
   NetPeer(const NetPeer&) = delete;
   NetPeer& operator=(const NetPeer&) = delete;
 
-  bool Connected() const { return link.socket != nullptr; }
+  bool Connected() const { return link.IsOpen(); }
 
   // Sends a login request and reads the answer (its header; payload dropped). Seeds the
   // sequences when the login is accepted. A reply with Type 0 means none came.
@@ -57,9 +60,6 @@ class NetPeer {
   tsx::net::Link link;
   tsx::net::Counters counters;
   int lastError = 0;
-
- private:
-  SDLNet_SocketSet set_ = nullptr;
 };
 
 }  // namespace tsx::test

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
 #include "internal/clock.h"
@@ -29,7 +30,9 @@ class ScopedClockRestore {
 };
 
 // A millisecond clock that only moves when the test says so. Delays advance it; the
-// precise clock (microseconds) reads it too. It is installed for as long as it lives; the clock installed before comes back afterwards.
+// precise clock (microseconds) reads it too. It is installed for as long as it lives; the
+// clock installed before comes back afterwards. Other threads (the network's) may read it
+// while the test moves it.
 class ManualClock {
  public:
   explicit ManualClock(Uint32 start = 1000);
@@ -42,7 +45,7 @@ class ManualClock {
 
  private:
   ScopedClockRestore restore_;
-  Uint32 now_;
+  std::atomic<Uint32> now_;
 };
 
 // Installs a game clock through the public hook (Tessarix.SetClockSource) for as long as it
