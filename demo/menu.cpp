@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "notice.h"
+
 // ---- Types and constants -------------------------------------------------
 
 namespace {
@@ -14,6 +16,7 @@ namespace {
 constexpr int kTitleY = 40;
 constexpr int kMessageY = 392;
 constexpr int kHelpY = 440;
+constexpr int kMessageMargin = 40;
 constexpr int kLabelX = 120;
 constexpr int kFocusMarkX = 178;
 constexpr int kFocusMarkWidth = 12;
@@ -90,7 +93,7 @@ void Menu::DrawPage() {
   const SDL_Rect focused = ButtonArea(ButtonOf(Focus()));
   SDL_Rect mark = {kFocusMarkX, static_cast<Sint16>(focused.y + 8), kFocusMarkWidth, 16};
   FillScreen(&mark, kFocusMark);
-  if (!message.empty()) font->PutStringXCenter(screen, kMessageY, message.c_str());
+  if (!message.empty()) DrawWrapped(*font, screen, kMessageY, message, screen->w - 2 * kMessageMargin, 3);
   font->PutStringXCenter(screen, kHelpY, kHelp);
 }
 

@@ -15,5 +15,6 @@ struct scInternalLogSystem {
   signed char mode = kOff;
   char fileName[kFileNameSize] = {};
   unsigned char showTime = 0;
+  int heldFile = -1;  // keeps the file from other logs while this one writes it (-1: none)
   std::unique_ptr<scInternalProfiler> profiler;  // null until the first ProfileBegin
 };

@@ -56,6 +56,10 @@ class Tessarix_CSprite {
   // The sheet, still the sprite's. What the game paints into it or sets on it shows at the
   // next Draw; a sheet never asked for draws a little faster.
   SDL_Surface* GetSurface();
+  // Gives the sheet back once the game has finished changing it (recolouring, say): every
+  // sprite sharing it draws the fast way again, showing the changes. Call GetSurface again
+  // before changing it once more.
+  void ReturnSurface();
   void GetOffset(int* width, int* height);
   void GetAnim(int anim, unsigned short* state, unsigned short* type, int* frames);
   unsigned char SetAnim(int anim, int type, int state);
