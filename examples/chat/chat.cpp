@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kPollMs = 50;
 constexpr int kLineSize = 512;
+constexpr Uint32 kLeaveWaitMs = 3000;
 
 // Prints how to start the program.
 int Usage() {
@@ -95,13 +96,18 @@ int RunClient(const char* host, unsigned short port, const char* name, unsigned 
   }
   std::printf("logged in as %s; /who, /quit, /shutdown\n", name);
   bool ended = false, leaving = false;
-  while (ShowIncoming(leaving) && !ended) {
+  Uint32 leftAt = 0;
+  // After /quit the server's answer is still shown (for a moment at most), also when the
+  // input has ended.
+  while (ShowIncoming(leaving) && (!ended || leaving) && !(leaving && SDL_GetTicks() - leftAt > kLeaveWaitMs)) {
     std::string line;
-    if (!ReadLine(&line, &ended) || line.empty()) continue;
+    if (ended) SDL_Delay(kPollMs);
+    if (ended || !ReadLine(&line, &ended) || line.empty()) continue;
     if (line == "/who") {
       PrintClients();
     } else if (line == "/quit") {
       leaving = INetwork->QueryKillClient() != 0;
+      leftAt = SDL_GetTicks();
     } else if (line == "/shutdown") {
       INetwork->QueryKillServer();
     } else {
