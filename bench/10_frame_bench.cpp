@@ -2,10 +2,12 @@
 // against a bare loop of the same SDL_BlitSurface calls. Target: the game's frame costs at
 // most 1.2 times the bare loop.
 //   BM_GameFrame, BM_BareBlits   each on its own; both report frames per second.
-//   BM_PlayersAgainstRaw         in turn, both players' sprites drawn as the game draws them and
-//                                the same cells blitted by hand from a plain sheet: the players
-//                                draw from the kit's cached cells ("ratio" about 1.05); a sprite
-//                                drawn straight from a sheet the game took out costs 1.7-2.9x.
+//   BM_PlayersAgainstRaw         in turn, both players' sprites drawn as the game draws them, a
+//                                sprite of their sheet drawn straight from the sheet (handed out
+//                                with GetSurface, the slow path) and the same cells blitted by
+//                                hand: "ratio" players / hand blits (the players draw from the
+//                                kit's cached cells, about 1.05 or less), "direct_ratio" the slow
+//                                path / hand blits.
 //   BM_PlayingFrameAgainstBare   in turn, a batch of bare frames (music and sounds paused)
 //                                and a batch of the game's frames, drawn as the program draws
 //                                them (profiled sections included), while the music loop and
@@ -186,34 +188,47 @@ void BM_BareBlits(benchmark::State& state) {
 }
 BENCHMARK(BM_BareBlits)->Unit(benchmark::kMicrosecond);
 
-// Both players drawn as the game draws them against the same cells blitted by hand, in
-// turns of batches; medians of the microseconds per batch and of the ratios.
+// Both players drawn as the game draws them against the same cells blitted by hand, and
+// against a sprite of the same sheet drawn straight from it (the sheet handed out with
+// GetSurface, as the players were before), in turns of batches; medians.
 void BM_PlayersAgainstRaw(benchmark::State& state) {
   constexpr int kDraws = 2000;
   Game& game = TheGame();
   if (!game.ready) return state.SkipWithError("could not start the game (is the data built?)");
   SDL_Surface* sheet = game.player->GetSurface();
-  std::vector<double> playerTimes, rawTimes, ratios;
+  game.player->AutoRestore(0);
+  std::vector<double> playerTimes, directTimes, rawTimes, ratios, directRatios;
+  const auto timeDraws = [](auto draw) {
+    const auto start = Clock::now();
+    for (int i = 0; i < kDraws; ++i) draw();
+    return Micro(Clock::now() - start).count();
+  };
   for (auto _ : state) {
-    auto start = Clock::now();
-    for (int i = 0; i < kDraws; ++i) {
+    const double players = timeDraws([&] {
       game.players[0]->Draw();
       game.players[1]->Draw();
-    }
-    const double players = Micro(Clock::now() - start).count();
-    start = Clock::now();
-    for (int i = 0; i < kDraws; ++i) {
+    });
+    const double direct = timeDraws([&] {
+      game.player->SetPosition(32, 3);
+      game.player->Draw(nullptr);
+      game.player->SetPosition(576, 3);
+      game.player->Draw(nullptr);
+    });
+    const double raw = timeDraws([&] {
       Blit(sheet, 0, 0, PLAYER_WIDTH, PLAYER_HEIGHT, 32, 3);
       Blit(sheet, 0, 0, PLAYER_WIDTH, PLAYER_HEIGHT, 576, 3);
-    }
-    const double raw = Micro(Clock::now() - start).count();
+    });
     playerTimes.push_back(players);
+    directTimes.push_back(direct);
     rawTimes.push_back(raw);
     ratios.push_back(players / raw);
+    directRatios.push_back(direct / raw);
   }
   state.counters["players_us"] = Median(playerTimes);
+  state.counters["direct_us"] = Median(directTimes);
   state.counters["raw_us"] = Median(rawTimes);
   state.counters["ratio"] = Median(ratios);
+  state.counters["direct_ratio"] = Median(directRatios);
 }
 BENCHMARK(BM_PlayersAgainstRaw)->Iterations(30)->Unit(benchmark::kMillisecond);
 
