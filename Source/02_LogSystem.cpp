@@ -2,15 +2,19 @@
 //
 // Depends on: 01_Main (version texts, start time), the clock seam (time stamps).
 // The file is opened and closed for every message, so it survives a crash up to
-// the last line written and other programs can read it while the game runs.
+// the last line written and other programs can read it while the game runs. A log holds
+// its file while it writes it: a second log asking for a held name (another running copy
+// of the game, say) writes "name-2.ext" and so on instead of clobbering the first.
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "internal/clock.h"
 #include "internal/log.h"
+#include "platform/platform.h"
 #include "tessarix/core.h"
 #include "tessarix/log.h"
 
@@ -20,6 +24,7 @@ namespace {
 
 constexpr signed char kHighestLevel = 5;
 constexpr char kFallbackFileName[] = "ILogSysError.txt";
+constexpr int kMostNumberedNames = 9;  // "name.ext", then "name-2.ext" ... "name-9.ext"
 
 // Log texts, one per message; the log writes all of its own at level 0.
 namespace msg {
@@ -77,19 +82,54 @@ bool SettleModeWithoutFile(scInternalLogSystem& log, signed char requestedMode) 
   return requestedMode == scInternalLogSystem::kFile || requestedMode == scInternalLogSystem::kFileAndConsole;
 }
 
-// Creates the named log file empty, or the fallback file when it cannot be; false when
-// neither can be created (the log then stays as it was).
+// The name with its number before the extension ("game.log", "game-2.log", ...).
+std::string NumberedName(const std::string& name, int number) {
+  if (number == 1) return name;
+  size_t dot = name.rfind('.');
+  const size_t slash = name.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = name.size();
+  return name.substr(0, dot) + "-" + std::to_string(number) + name.substr(dot);
+}
+
+// The first of the name and its numbered forms that no other log holds, held now (`held`
+// -1 when the file cannot be held); the name itself when all are held. The file this log
+// holds already stays its own.
+std::string UnheldName(const scInternalLogSystem& log, const std::string& name, int* held) {
+  for (int number = 1; number <= kMostNumberedNames; ++number) {
+    const std::string candidate = NumberedName(name, number);
+    if (candidate.size() >= size_t(scInternalLogSystem::kFileNameSize)) break;
+    if (log.heldFile >= 0 && candidate == log.fileName) {
+      *held = log.heldFile;
+      return candidate;
+    }
+    bool heldElsewhere = false;
+    *held = tsx::platform::HoldFile(candidate.c_str(), &heldElsewhere);
+    if (!heldElsewhere) return candidate;
+  }
+  *held = -1;
+  return name;
+}
+
+// Creates the named log file empty (or a numbered one while another log holds that name),
+// or the fallback file when it cannot be; false when neither can be created (the log then
+// stays as it was).
 bool CreateLogFile(scInternalLogSystem& log, const char* fileName) {
   // Keep the old name until a new file really exists, so a failure leaves the log as it was.
-  char candidate[scInternalLogSystem::kFileNameSize];
-  std::strncpy(candidate, fileName ? fileName : "", sizeof candidate - 1);
-  candidate[sizeof candidate - 1] = '\0';
-  const char* nameInUse = candidate;
-  if (!CreateEmptyFile(nameInUse)) {
+  std::string requested = fileName ? fileName : "";
+  requested = requested.substr(0, scInternalLogSystem::kFileNameSize - 1);
+  int held = -1;
+  std::string nameInUse = UnheldName(log, requested, &held);
+  const bool sameHold = held >= 0 && held == log.heldFile;
+  if (!CreateEmptyFile(nameInUse.c_str())) {
     nameInUse = kFallbackFileName;
-    if (!CreateEmptyFile(nameInUse)) return false;
+    if (!CreateEmptyFile(nameInUse.c_str())) {
+      if (!sameHold) tsx::platform::ReleaseFile(held);
+      return false;
+    }
   }
-  StoreFileName(log, nameInUse);
+  if (!sameHold) tsx::platform::ReleaseFile(log.heldFile);
+  log.heldFile = held;
+  StoreFileName(log, nameInUse.c_str());
   return true;
 }
 
@@ -129,6 +169,7 @@ Tessarix_ILogSystem::Tessarix_ILogSystem() : IInternal(new scInternalLogSystem) 
 
 // Turns the log off and frees its record.
 Tessarix_ILogSystem::~Tessarix_ILogSystem() {
+  tsx::platform::ReleaseFile(IInternal->heldFile);
   IInternal->state = 0;
   IInternal->level = 0;
   delete IInternal;
@@ -141,7 +182,13 @@ void Tessarix_ILogSystem::Init(const char* fileName, char mode, char level, cons
   scInternalLogSystem& log = *IInternal;
   log.level = ClampLevel(static_cast<signed char>(level));
   const signed char requestedMode = static_cast<signed char>(mode);
-  if (!SettleModeWithoutFile(log, requestedMode)) return;
+  if (!SettleModeWithoutFile(log, requestedMode)) {
+    if (log.mode == scInternalLogSystem::kOff || log.mode == scInternalLogSystem::kConsole) {
+      tsx::platform::ReleaseFile(log.heldFile);  // the log writes no file now
+      log.heldFile = -1;
+    }
+    return;
+  }
   if (!CreateLogFile(log, fileName)) return;
 
   log.mode = scInternalLogSystem::kFile;  // the banner goes to the file only
@@ -188,6 +235,14 @@ void Tessarix_ILogSystem::Msg(char level, const char* format, ...) {
 
 // Turns the file's time stamps on (non-zero) or off.
 void Tessarix_ILogSystem::ShowTime(char on) { IInternal->showTime = on ? 1 : 0; }
+
+// The file the log writes ("" when it writes none); a numbered name when the asked-for one
+// was held by another log.
+const char* Tessarix_ILogSystem::GetFileName() {
+  const scInternalLogSystem& log = *IInternal;
+  const bool toFile = log.state == 1 && (log.mode == scInternalLogSystem::kFile || log.mode == scInternalLogSystem::kFileAndConsole);
+  return toFile ? log.fileName : "";
+}
 
 // 1 while the log is active, else 0.
 unsigned char Tessarix_ILogSystem::GetState() { return IInternal->state; }

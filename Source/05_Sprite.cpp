@@ -546,6 +546,13 @@ SDL_Surface* Tessarix_CSprite::GetSurface() {
   return IInternal->Sheet();
 }
 
+// Takes back the sheet GetSurface gave out: drawing returns to its faster path, from the
+// sheet as the game left it. Nothing for an empty sprite.
+void Tessarix_CSprite::ReturnSurface() {
+  if (IInternal->IsEmpty() || !IInternal->Sheet()) return;
+  IInternal->sheet->TakeBack();
+}
+
 // Reports the frame width and height; either pointer may be null.
 void Tessarix_CSprite::GetOffset(int* width, int* height) {
   if (IInternal->IsEmpty()) return;

@@ -2,6 +2,12 @@
 // against a bare loop of the same SDL_BlitSurface calls. Target: the game's frame costs at
 // most 1.2 times the bare loop.
 //   BM_GameFrame, BM_BareBlits   each on its own; both report frames per second.
+//   BM_PlayersAgainstRaw         in turn, both players' sprites drawn as the game draws them, a
+//                                sprite of their sheet drawn straight from the sheet (handed out
+//                                with GetSurface, the slow path) and the same cells blitted by
+//                                hand: "ratio" players / hand blits (the players draw from the
+//                                kit's cached cells, about 1.05 or less), "direct_ratio" the slow
+//                                path / hand blits.
 //   BM_PlayingFrameAgainstBare   in turn, a batch of bare frames (music and sounds paused)
 //                                and a batch of the game's frames, drawn as the program draws
 //                                them (profiled sections included), while the music loop and
@@ -44,6 +50,9 @@
 using tsx::bench::Median;
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+using Micro = std::chrono::duration<double, std::micro>;
 
 // The game set up once: engine, screen, maze, two players, a ticking and an exploding bomb.
 struct Game {
@@ -179,10 +188,51 @@ void BM_BareBlits(benchmark::State& state) {
 }
 BENCHMARK(BM_BareBlits)->Unit(benchmark::kMicrosecond);
 
-// ---- A frame while the game sounds and plays over the network ------------
+// Both players drawn as the game draws them against the same cells blitted by hand, and
+// against a sprite of the same sheet drawn straight from it (the sheet handed out with
+// GetSurface, as the players were before), in turns of batches; medians.
+void BM_PlayersAgainstRaw(benchmark::State& state) {
+  constexpr int kDraws = 2000;
+  Game& game = TheGame();
+  if (!game.ready) return state.SkipWithError("could not start the game (is the data built?)");
+  SDL_Surface* sheet = game.player->GetSurface();
+  game.player->AutoRestore(0);
+  std::vector<double> playerTimes, directTimes, rawTimes, ratios, directRatios;
+  const auto timeDraws = [](auto draw) {
+    const auto start = Clock::now();
+    for (int i = 0; i < kDraws; ++i) draw();
+    return Micro(Clock::now() - start).count();
+  };
+  for (auto _ : state) {
+    const double players = timeDraws([&] {
+      game.players[0]->Draw();
+      game.players[1]->Draw();
+    });
+    const double direct = timeDraws([&] {
+      game.player->SetPosition(32, 3);
+      game.player->Draw(nullptr);
+      game.player->SetPosition(576, 3);
+      game.player->Draw(nullptr);
+    });
+    const double raw = timeDraws([&] {
+      Blit(sheet, 0, 0, PLAYER_WIDTH, PLAYER_HEIGHT, 32, 3);
+      Blit(sheet, 0, 0, PLAYER_WIDTH, PLAYER_HEIGHT, 576, 3);
+    });
+    playerTimes.push_back(players);
+    directTimes.push_back(direct);
+    rawTimes.push_back(raw);
+    ratios.push_back(players / raw);
+    directRatios.push_back(direct / raw);
+  }
+  state.counters["players_us"] = Median(playerTimes);
+  state.counters["direct_us"] = Median(directTimes);
+  state.counters["raw_us"] = Median(rawTimes);
+  state.counters["ratio"] = Median(ratios);
+  state.counters["direct_ratio"] = Median(directRatios);
+}
+BENCHMARK(BM_PlayersAgainstRaw)->Iterations(30)->Unit(benchmark::kMillisecond);
 
-using Clock = std::chrono::steady_clock;
-using Micro = std::chrono::duration<double, std::micro>;
+// ---- A frame while the game sounds and plays over the network ------------
 
 constexpr int kNetworkPort = 41797;
 constexpr int kFramesPerBatch = 200;
@@ -258,6 +308,7 @@ class PlayingGame {
   }
 
   std::vector<double> exchangeMilliseconds;
+  int InputDelay() const { return net.InputDelay(); }
 
  private:
   // Exchanges the keys of the next logic frame and runs it; the bombs stay as they are, so
@@ -325,7 +376,7 @@ void BM_PlayingFrameAgainstBare(benchmark::State& state) {
   state.counters["exchange_ms_max"] = waits.empty() ? 0 : *std::max_element(waits.begin(), waits.end());
   state.counters["held_frames"] =
       double(std::count_if(waits.begin(), waits.end(), [](double ms) { return ms > kLogicMilliseconds; }));
-  state.counters["input_delay"] = kInputDelay;
+  state.counters["input_delay"] = playing.InputDelay();
 }
 BENCHMARK(BM_PlayingFrameAgainstBare)->Iterations(kTurns)->Unit(benchmark::kMillisecond);
 

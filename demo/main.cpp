@@ -9,6 +9,7 @@
 // replay, audio, sound_cues, screen_effects, tessarix.h.
 // Build settings: none.
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include "map.h"
 #include "menu.h"
 #include "netplay.h"
+#include "notice.h"
 #include "player.h"
 #include "replay.h"
 #include "screen_effects.h"
@@ -59,6 +61,8 @@ GameAudio audio;              // sounds and music, silent without a device
 SoundCues soundCues;          // what the last logic frame should sound like
 SDL_Rect debugRect = {0, 0, 640, 15};
 int drawRate = kDefaultDrawRate;  // frames drawn per second at most on the real clock; 0: no limit
+const NetPlay* shownNet = nullptr;  // the network game the debug bar tells about
+std::unique_ptr<Tessarix_CFont> noticeFont;  // the network notices' font, loaded on first use
 
 // ---- Internal helpers ----------------------------------------------------
 
@@ -122,6 +126,28 @@ bool FileExists(const char* path) {
   return file != nullptr;
 }
 
+// Loads the notices' font on first use; false when the package cannot give it.
+bool NoticeFontReady() {
+  if (noticeFont) return true;
+  noticeFont = std::make_unique<Tessarix_CFont>();
+  if (FileExists(kPackageFile) && noticeFont->Load(kPackageFile, kFontName)) return true;
+  noticeFont.reset();
+  return false;
+}
+
+// Shows the network game's states (connecting, waiting) in the window as well.
+void ShowStatesInWindow(NetPlay& net) {
+  if (!NoticeFontReady()) return;
+  net.ShowStatusWith([](const std::string& status) { ShowNotice(*noticeFont, status); });
+}
+
+// Shows why a network game ended or could not start, until the player presses a key.
+void ShowUntilKey(const std::string& text) {
+  if (!NoticeFontReady() || windowClosed) return;
+  ShowNotice(*noticeFont, text + "\n\nPress a key to close the window.");
+  windowClosed = WaitForAnyKey();
+}
+
 // The players as the sound cues read them.
 const Player* const* Players() {
   static const Player* players[2];
@@ -136,8 +162,11 @@ void RenderInGame(int) {
   if (!bFlagDebug) return;
   myPlayer[0]->DrawCollisionBox();
   SDL_FillRect(Tessarix.screen, &debugRect, SDL_MapRGB(Tessarix.screen->format, 0, 0, 0));
-  char text[32];
-  std::snprintf(text, sizeof text, "FPS: %d", ITimeSystem->GetCurrentRFR());
+  char text[96];
+  const int length = std::snprintf(text, sizeof text, "FPS: %d", ITimeSystem->GetCurrentRFR());
+  if (shownNet)
+    std::snprintf(text + length, sizeof text - size_t(length), "   input delay: %d logic frames (round trip %d ms)",
+                  shownNet->InputDelay(), shownNet->RoundTrip());
   fInfo->PutString(Tessarix.screen, 2, 2, text, nullptr);
 }
 
@@ -265,19 +294,28 @@ void SortEvent(const SDL_Event& event, const Session& session, FrameInput* pendi
 }
 
 // The keys of the next logic frame: the replay's, those that came since the last frame, or
-// over the network both players' keys for it; false with a message when the other player is lost.
+// over the network both players' keys for it; false with a message when the other player is
+// lost, false without one when the player asked to leave while the game waited for them.
 bool NextInput(const Session& session, int frame, FrameInput* pending, FrameInput* input, std::string* error) {
   input->clear();
   if (session.replay) {
     if (size_t(frame) < session.replay->size()) *input = (*session.replay)[size_t(frame)];
   } else if (session.net) {
-    if (!session.net->Exchange(frame, *pending, input, error)) return false;
-    pending->clear();
+    const bool sent = session.net->SendKeys(frame, *pending, error);
+    pending->clear();  // sent once, whatever the wait brings
+    if (!sent || !session.net->ReceiveKeys(frame, input, error)) return false;
   } else {
     input->swap(*pending);
   }
   if (session.record) session.record->push_back(*input);
   return true;
+}
+
+// Tells the terminal how a network game went: its input delay and its logic frames per second.
+void ReportNetworkRate(const NetPlay& net, int logicFrames, std::chrono::steady_clock::time_point started) {
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("mazeblast: network game: %.1f logic frames per second (input delay %d logic frames)\n",
+              seconds > 0 ? logicFrames / seconds : 0.0, net.InputDelay());
 }
 
 // The main loop until Escape, a closed window or the end of a driven run; gives the exit status.
@@ -286,6 +324,7 @@ int MainLoop(const Session& session) {
   bool quit = false;
   int status = kExitOk;
   int logicFrames = 0;
+  const auto started = std::chrono::steady_clock::now();
   FrameInput pending;
   SDL_Event event;
   while (!quit) {
@@ -304,6 +343,7 @@ int MainLoop(const Session& session) {
     FrameInput input;
     std::string error;
     if (!NextInput(session, logicFrames, &pending, &input, &error)) {
+      if (error.empty()) continue;  // the player's Escape or closing waits in the queue
       status = Stop(error);
       break;
     }
@@ -312,7 +352,10 @@ int MainLoop(const Session& session) {
     PlayFrameSounds();
     ++logicFrames;
   }
-  if (session.net) session.net->Leave(driver && driver->Finished() && status == kExitOk);
+  if (session.net) {
+    ReportNetworkRate(*session.net, logicFrames, started);
+    session.net->Leave(driver && driver->Finished() && status == kExitOk, status);
+  }
   if (driver)
     std::printf("mazeblast: %d logic frames, %d drawn, %.2f s of game time\n", logicFrames,
                 ITimeSystem->GetRenderedFrames(), logicFrames / double(LOGIC_RATE));
@@ -367,6 +410,15 @@ int PlayGame(const Session& session) {
   return status;
 }
 
+// Hosts or joins the network game the options name, telling its states in the window too;
+// false with a message (none when the player cancelled).
+bool ConnectFromOptions(const Options& options, NetPlay& net, std::string* error) {
+  if (!options.headless) ShowStatesInWindow(net);
+  const std::string name = options.name.empty() ? (options.host ? "player 1" : "player 2") : options.name;
+  return options.host ? net.Host(options.port, name, options.password, error)
+                      : net.Join(options.joinHost, options.port, name, options.password, error);
+}
+
 // Plays the game the options name, recording it when asked; gives the exit status.
 // A network game's driver is made once both players are in: the network layer times its
 // connecting on the library clock, which the game clock would hold still.
@@ -380,15 +432,20 @@ int PlayFromOptions(const Options& options, std::unique_ptr<HeadlessDriver>& dri
   std::string error;
   if (options.host || !options.joinHost.empty()) {
     session.net = &net;
-    const std::string name = options.name.empty() ? (options.host ? "player 1" : "player 2") : options.name;
-    if (options.host ? !net.Host(options.port, name, options.password, &error)
-                     : !net.Join(options.joinHost, options.port, name, options.password, &error))
-      return Stop(error);
+    if (!ConnectFromOptions(options, net, &error)) {
+      if (net.Cancelled()) return kExitOk;  // Escape or a closed window while connecting or waiting
+      const int status = Stop(error);
+      if (!options.headless) ShowUntilKey(error);
+      return status;
+    }
     driver = std::make_unique<HeadlessDriver>(options, !options.headless, SDL_GetTicks());
     Tessarix.SetClockSource(HeadlessDriver::ReadClock, driver.get());
+    shownNet = &net;
   }
   session.driver = driver.get();
   int status = PlayGame(session);
+  shownNet = nullptr;
+  if (session.net && status != kExitOk && !options.headless) ShowUntilKey("The game is over: " + lastError + ".");
   if (session.record && !SaveReplay(options.recordPath, recorded, &error) && status == kExitOk) status = Stop(error);
   return status;
 }
@@ -431,14 +488,17 @@ std::string PlayChoice(MenuChoice choice, const Menu& menu) {
   }
   if (port < 1 || port > 65535) return "a port is a number from 1 to 65535";
   NetPlay net;
+  ShowStatesInWindow(net);
   const bool connected = choice == MenuChoice::kHost ? net.Host(port, menu.Name(), 0, &error)
                                                       : net.Join(address, port, menu.Name(), 0, &error);
-  if (!connected) return error;
+  if (!connected) return net.Cancelled() ? "" : error;
   HeadlessDriver driver(Options{}, true, SDL_GetTicks());
   Tessarix.SetClockSource(HeadlessDriver::ReadClock, &driver);
   session.driver = &driver;
   session.net = &net;
+  shownNet = &net;
   const int status = PlayGame(session);
+  shownNet = nullptr;
   while (SDL_GetTicks() < driver.Now()) SDL_Delay(1);  // the real clock never runs behind again
   Tessarix.SetClockSource(nullptr, nullptr);
   return status == kExitOk ? "" : lastError;
@@ -530,6 +590,7 @@ int main(int argc, char** argv) {
                  ? PlayFromOptions(options, driver, options.replayPath.empty() ? nullptr : &replay)
                  : PlayFromMenu();
     audio.Close();
+    noticeFont.reset();
     Tessarix.Quit();
   }
   Tessarix.SetClockSource(nullptr, nullptr);

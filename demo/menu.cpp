@@ -10,6 +10,8 @@
 
 #include "main.h"
 
+#include "notice.h"
+
 // ---- Types and constants -------------------------------------------------
 
 namespace {
@@ -17,6 +19,7 @@ namespace {
 constexpr int kTitleY = 40;
 constexpr int kMessageY = 392;
 constexpr int kHelpY = 440;
+constexpr int kMessageMargin = 40;
 constexpr int kLabelX = 120;
 constexpr int kFocusMarkX = 178;
 constexpr int kFocusMarkWidth = 12;
@@ -100,7 +103,7 @@ void Menu::DrawPage() {
   const SDL_Rect focused = ButtonArea(FocusedButton());
   SDL_Rect mark = {kFocusMarkX, static_cast<Sint16>(focused.y + focused.h / 2 - 8), kFocusMarkWidth, 16};
   FillScreen(&mark, kFocusMark);
-  if (!message.empty()) font->PutStringXCenter(screen, kMessageY, message.c_str());
+  if (!message.empty()) DrawWrapped(*font, screen, kMessageY, message, screen->w - 2 * kMessageMargin, 3);
   font->PutStringXCenter(screen, kHelpY, kHelp);
 }
 

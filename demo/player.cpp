@@ -52,6 +52,16 @@ void SwapColor(SDL_Surface* surface, Uint32 from, Uint32 to) {
   }
 }
 
+// True when the player's suit colours differ from the sheet's.
+bool SuitDiffers(int team) {
+  for (int shade = 0; shade < 3; ++shade) {
+    const SuitColor& from = kSheetSuit[shade];
+    const SuitColor& to = kPlayerSuit[team][shade];
+    if (from.r != to.r || from.g != to.g || from.b != to.b) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // ---- Internal helpers (members) -------------------------------------------
@@ -176,18 +186,21 @@ void Player::DropBomb(BombManager* bombs, Map* map) {
   inBomb = index;
 }
 
-// Gives the second player its own suit colours on its copy of the sheet.
+// Gives the second player its own suit colours on its copy of the sheet, then gives the
+// sheet back so that the sprite keeps drawing the fast way.
 void Player::PaintSuit() {
-  SDL_Surface* sheet = spr->GetSurface();
   const int team = idPlayer % kPlayers;
-  if (!sheet || sheet->format->BytesPerPixel < 3 || SDL_LockSurface(sheet) != 0) return;
-  for (int shade = 0; shade < 3; ++shade) {
-    const SuitColor& from = kSheetSuit[shade];
-    const SuitColor& to = kPlayerSuit[team][shade];
-    if (from.r == to.r && from.g == to.g && from.b == to.b) continue;
-    SwapColor(sheet, SDL_MapRGB(sheet->format, from.r, from.g, from.b), SDL_MapRGB(sheet->format, to.r, to.g, to.b));
+  if (!SuitDiffers(team)) return;
+  SDL_Surface* sheet = spr->GetSurface();
+  if (sheet && sheet->format->BytesPerPixel >= 3 && SDL_LockSurface(sheet) == 0) {
+    for (int shade = 0; shade < 3; ++shade) {
+      const SuitColor& from = kSheetSuit[shade];
+      const SuitColor& to = kPlayerSuit[team][shade];
+      SwapColor(sheet, SDL_MapRGB(sheet->format, from.r, from.g, from.b), SDL_MapRGB(sheet->format, to.r, to.g, to.b));
+    }
+    SDL_UnlockSurface(sheet);
   }
-  SDL_UnlockSurface(sheet);
+  spr->ReturnSurface();
 }
 
 // ---- Public interface ----------------------------------------------------
@@ -207,7 +220,11 @@ Player::Player(const char* package, const char* spriteName, int index)
 Player::~Player() = default;
 
 // True when the sprite was loaded.
-bool Player::IsLoaded() const { return spr->GetSurface() != nullptr; }
+bool Player::IsLoaded() const {
+  int frameWidth = 0;
+  spr->GetOffset(&frameWidth, nullptr);  // asks without taking the sheet out of the sprite's hands
+  return frameWidth > 0;
+}
 
 // Turns this player's key presses and releases into velocity, bombs and coming back.
 void Player::HandleInput(const SDL_Event& event) {

@@ -54,6 +54,8 @@ class Player {
   int GetId() const { return idPlayer; }
   // True when the sprite was loaded.
   bool IsLoaded() const;
+  // The player's sprite, for checks of how it draws.
+  const Tessarix_CSprite& Sprite() const { return *spr; }
   // Puts the player at (x, y) at once.
   void SetPosition(int newX, int newY);
 

@@ -184,3 +184,30 @@ TEST(LogSystemThreads, SeveralThreadsWriteToOneLogWithoutLosingMessages) {
       ASSERT_NE(text.find(line), std::string::npos) << line;
     }
 }
+
+// A log never clobbers a file another log is writing (another running copy of a game, say):
+// it writes a numbered name beside it, keeps its own name when started again, and the name
+// is free again once the holder is gone.
+TEST(LogSystemFiles, ALogAskingForAHeldNameWritesANumberedFileBesideIt) {
+  {
+    Tessarix_ILogSystem first, second, third;
+    first.Init("game.log", 2, 2, "first", nullptr, nullptr, nullptr);
+    first.Msg(0, "first line\n");
+    second.Init("game.log", 2, 2, "second", nullptr, nullptr, nullptr);
+    second.Msg(0, "second line\n");
+    third.Init("game.log", 2, 2, "third", nullptr, nullptr, nullptr);
+    EXPECT_STREQ(first.GetFileName(), "game.log");
+    EXPECT_STREQ(second.GetFileName(), "game-2.log");
+    EXPECT_STREQ(third.GetFileName(), "game-3.log");
+    EXPECT_NE(ReadFile("game.log").find("first line\n"), std::string::npos);
+    EXPECT_EQ(ReadFile("game.log").find("second line"), std::string::npos);
+    EXPECT_NE(ReadFile("game-2.log").find("second line\n"), std::string::npos);
+    first.Init("game.log", 2, 2, "first again", nullptr, nullptr, nullptr);
+    EXPECT_STREQ(first.GetFileName(), "game.log") << "a log started again keeps its own file";
+    second.Init("game.log", 0, 2, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_STREQ(second.GetFileName(), "");
+  }
+  Tessarix_ILogSystem later;
+  later.Init("game.log", 2, 2, "later", nullptr, nullptr, nullptr);
+  EXPECT_STREQ(later.GetFileName(), "game.log") << "the name is free once its holder is gone";
+}

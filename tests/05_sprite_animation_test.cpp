@@ -50,6 +50,16 @@ class AnimationTest : public EngineTest {
     return sprite;
   }
 
+  // A slave of the master at (40, 0); both without background restoring.
+  Tessarix_CSprite& MakeSlaveBeside(Tessarix_CSprite& master) {
+    sprites_.push_back(std::make_unique<Tessarix_CSprite>());
+    Tessarix_CSprite& slave = *sprites_.back();
+    EXPECT_EQ(slave.Clone(&master), 1);
+    for (Tessarix_CSprite* sprite : {&master, &slave}) sprite->AutoRestore(0);
+    slave.SetPosition(40, 0);
+    return slave;
+  }
+
   // Fills the whole screen with one colour (0xRRGGBB).
   void FillScreen(Uint32 rgb) {
     SDL_FillRect(Tessarix.screen, nullptr, SDL_MapRGB(Tessarix.screen->format, rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF));
@@ -372,11 +382,7 @@ TEST_F(AnimationTest, SheetsBeyondCellCoordinatesAreRefusedAndTheTallestAllowedD
 // and of its slaves shows what the sheet holds now.
 TEST_F(AnimationTest, ChangesMadeToTheSheetAfterDrawingShowAtTheNextDraw) {
   Tessarix_CSprite& master = MakeSprite({"#"}, "master");
-  sprites_.push_back(std::make_unique<Tessarix_CSprite>());
-  Tessarix_CSprite& slave = *sprites_.back();
-  ASSERT_EQ(slave.Clone(&master), 1);
-  for (Tessarix_CSprite* sprite : {&master, &slave}) sprite->AutoRestore(0);
-  slave.SetPosition(40, 0);
+  Tessarix_CSprite& slave = MakeSlaveBeside(master);
   FillScreen(kGrey);
   master.Draw(nullptr);
   slave.Draw(nullptr);
@@ -393,6 +399,27 @@ TEST_F(AnimationTest, ChangesMadeToTheSheetAfterDrawingShowAtTheNextDraw) {
   master.Draw(nullptr);
   slave.Draw(nullptr);
   for (int x : {kInside, 40 + kInside}) EXPECT_EQ(RgbAt(Tessarix.screen, x, kInside), kGrey) << x;
+}
+
+// A sheet given back after the game recoloured it draws from cached cells again, for the
+// master and its slaves alike, and the cells show the new colours.
+TEST_F(AnimationTest, ASheetGivenBackDrawsFromCachedCellsWithTheChangesMade) {
+  Tessarix_CSprite& master = MakeSprite({"#"}, "master");
+  Tessarix_CSprite& slave = MakeSlaveBeside(master);
+  SDL_Surface* sheet = master.GetSurface();
+  SDL_FillRect(sheet, nullptr, SDL_MapRGB(sheet->format, 0, 255, 0));
+  master.ReturnSurface();
+  FillScreen(kGrey);
+  master.Draw(nullptr);
+  slave.Draw(nullptr);
+  for (int x : {kInside, 40 + kInside}) EXPECT_EQ(RgbAt(Tessarix.screen, x, kInside), 0x00FF00u) << x;
+  for (Tessarix_CSprite* sprite : {&master, &slave}) {
+    EXPECT_NE(sprite->IInternal->frameSurface, nullptr);
+    EXPECT_NE(sprite->IInternal->frameSurface, sheet) << "still drawn straight from the sheet";
+  }
+  Tessarix_CSprite empty;
+  empty.ReturnSurface();  // nothing to give back
+  EXPECT_EQ(empty.GetSurface(), nullptr);
 }
 
 TEST_F(AnimationTest, SpritesCollideOnlyWhereBothHaveSolidPixels) {

@@ -1,6 +1,7 @@
 // mazeblast's screen effects on the built package: the fades between the title menu and a
 // game really run (every frame shown on the way, on a clock the test drives), and the
-// ground round a dead player turns grey while the rest of the picture stays as it was.
+// ground round a dead player turns grey while the rest of the picture stays as it was;
+// the players wear their own suits and draw from the kit's cached cells.
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "10_game_support.h"
+#include "internal/sprite.h"
+#include "surfaces.h"
 #include "game_picture.h"
 #include "interface.h"
 #include "screen_effects.h"
@@ -185,6 +188,31 @@ TEST_F(ScreenEffects, TheGroundRoundADeadPlayerTurnsGreyAndNothingElseChanges) {
     }
   EXPECT_GT(greyed, 100) << "the ground round the fallen had colour to lose";
   EXPECT_GT(coloured, 100000) << "the rest of the maze keeps its colours";
+}
+
+// Each player wears its own suit, and both sprites draw from the kit's cached cells, not
+// straight from a sheet the game took out of their hands.
+TEST_F(ScreenEffects, PlayersWearTheirOwnSuitsAndDrawFromCachedCells) {
+  for (int index = 0; index < 2; ++index) {
+    Player& player = *players[index];
+    EXPECT_TRUE(player.IsLoaded());
+    Render(0);
+    const CSpriteEngine& sprite = *player.Sprite().IInternal;
+    EXPECT_NE(sprite.frameSurface, nullptr) << index;
+    EXPECT_NE(sprite.frameSurface, sprite.Sheet()) << "player " << index + 1 << " drawn from its sheet";
+    int suit = 0, other = 0;
+    for (int y = player.GetY(); y < player.GetY() + PLAYER_HEIGHT; ++y)
+      for (int x = player.GetX(); x < player.GetX() + PLAYER_WIDTH; ++x) {
+        Uint8 r, g, b;
+        SDL_GetRGB(tsx::test::PixelAt(Tessarix.screen, x, y), Tessarix.screen->format, &r, &g, &b);
+        const SuitColor& mine = kPlayerSuit[index][1];
+        const SuitColor& theirs = kPlayerSuit[1 - index][1];
+        suit += r == mine.r && g == mine.g && b == mine.b;
+        other += r == theirs.r && g == theirs.g && b == theirs.b;
+      }
+    EXPECT_GT(suit, 10) << "player " << index + 1 << " in his own suit";
+    EXPECT_EQ(other, 0) << "player " << index + 1 << " in the other's suit";
+  }
 }
 
 }  // namespace

@@ -21,5 +21,6 @@ struct scInternalLogSystem {
   // from the engine's start).
   Uint32 (*stampClock)() = nullptr;
   Uint32 stampOrigin = 0;
+  int heldFile = -1;  // keeps the file from other logs while this one writes it (-1: none)
   std::unique_ptr<scInternalProfiler> profiler;  // null until the first ProfileBegin
 };

@@ -38,6 +38,14 @@ struct SharedSheet {
     ForgetCells();
     DropRunLengthEncoding();
   }
+  // The game is done changing the sheet: drawing goes back to cell surfaces, made afresh
+  // from the sheet as it is now (and a pixel backup follows the new pixels).
+  void TakeBack() {
+    if (!handedOut) return;
+    handedOut = false;
+    ForgetCells();
+    if (!pixelBackup.Empty()) pixelBackup.KeepAlways(surface.get());
+  }
   // A part of a run-length encoded sheet is found by walking every encoded row above it, on
   // every blit; the sheet the game holds and drawing reads from is kept plain instead.
   void DropRunLengthEncoding() {

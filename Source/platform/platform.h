@@ -84,6 +84,17 @@ int ReplaceFile(const char* from, const char* to);
 // number (EEXIST when the name is taken).
 int RenameNoReplace(const char* from, const char* to);
 
+// ---- Log files (02_LogSystem) ----
+
+// Opens (creating) the file and holds it until ReleaseFile: another HoldFile of it, in this
+// program or another running one, fails with `heldElsewhere` set. -1 also when the file cannot
+// be opened (then `heldElsewhere` is false). Where the file system cannot hold files the
+// descriptor comes back unheld.
+int HoldFile(const char* path, bool* heldElsewhere);
+
+// Lets go of a file HoldFile holds (a negative descriptor is ignored).
+void ReleaseFile(int descriptor);
+
 // Broken-down local time, as the C library's struct tm gives it.
 struct DateTime {
   int year, month, day, weekday, hour, minute, second;  // month 0-11, weekday 0 = Sunday

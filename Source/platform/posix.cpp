@@ -2,6 +2,11 @@
 
 #include "platform.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -26,6 +31,25 @@ bool LocalTime(long long calendarTime, DateTime* out) {
   *out = DateTime{parts.tm_year + 1900, parts.tm_mon, parts.tm_mday, parts.tm_wday,
                   parts.tm_hour,        parts.tm_min, parts.tm_sec};
   return true;
+}
+
+// Opens (creating) the file and holds it until the descriptor is closed; -1 with `heldElsewhere`
+// set while another open of it holds it, -1 alone when it cannot be opened.
+int HoldFile(const char* path, bool* heldElsewhere) {
+  *heldElsewhere = false;
+  const int descriptor = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (descriptor < 0) return -1;
+  if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) return descriptor;
+  const bool held = errno == EWOULDBLOCK;
+  if (!held) return descriptor;  // a file system without locks: used unheld, as before
+  close(descriptor);
+  *heldElsewhere = true;
+  return -1;
+}
+
+// Lets go of a file HoldFile holds.
+void ReleaseFile(int descriptor) {
+  if (descriptor >= 0) close(descriptor);
 }
 
 }  // namespace tsx::platform

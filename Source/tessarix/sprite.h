@@ -94,6 +94,10 @@ class Tessarix_CSprite {
   /// The sheet, still the sprite's. What the game paints into it or sets on it shows at the
   /// next Draw; a sheet never asked for draws a little faster. Null when empty.
   SDL_Surface* GetSurface();
+  /// Gives the sheet back once the game has finished changing it (recolouring, say): every
+  /// sprite sharing it draws the fast way again, showing the changes. Call GetSurface again
+  /// before changing it once more.
+  void ReturnSurface();
   /// Writes the frame width and height; either pointer may be null.
   void GetOffset(int* width, int* height);
   /// Writes the state code, type and frame count of animation @p anim (1-based); nothing
