@@ -1048,7 +1048,11 @@ TEST_F(NetworkTest, ServerOutlastsHostilePeersAndNobodyLosesData) {
     EXPECT_EQ(newcomer.Login("newcomer", kPassword).Cmd, DN_LOGIN_OK);
   }
   EXPECT_EQ(INetwork->IsServer(), 1);
-  EXPECT_TRUE(WaitFor([this] { return INetwork->IInternal->clientCount == 2; }));
+  EXPECT_TRUE(WaitFor([&] {  // the attackers are gone: the clients list names Ana and Bob alone
+    std::string list;
+    return ana.Send(DN_SYSTEM, DN_CLIENTS_INFO) && ana.ReceiveCommand(DN_CLIENTS_INFO, &list) &&
+           list.size() == 2u * net::kClientInfoSize;
+  }));
 }
 
 // ---- Clients in child processes ----------------------------------------------------
