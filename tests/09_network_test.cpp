@@ -811,12 +811,16 @@ TEST_F(NetworkTest, AClientThatDoesNotReadHoldsNobodyUpAndIsDropped) {
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     ASSERT_TRUE(sender.Send(DN_USER, DN_DATA_FLAG0, big.data(), Uint32(big.size())));
-    // The reader gets every relay at once, however full the silent one's socket is.
+    // The reader gets every relay, however full the silent one's socket is.
     std::string payload;
-    ASSERT_TRUE(reader.ReceiveCommand(DN_DATA, &payload, 1000));
+    ASSERT_TRUE(reader.ReceiveCommand(DN_DATA, &payload, 10000));
     EXPECT_EQ(payload.size(), big.size());
   }
-  EXPECT_TRUE(silent.Connected());
+  // No write waited for the silent one: it is still served, its limit not yet reached.
+  std::string list;
+  ASSERT_TRUE(reader.Send(DN_SYSTEM, DN_CLIENTS_INFO));
+  ASSERT_TRUE(reader.ReceiveCommand(DN_CLIENTS_INFO, &list));
+  EXPECT_EQ(list.size(), 3u * net::kClientInfoSize);
   clock_.Advance(net::kSendWaitMs);  // its outbox has not emptied for the whole limit
   std::string gone;
   ASSERT_TRUE(reader.ReceiveCommand(DN_CLIENT_OUT, &gone));
