@@ -659,6 +659,33 @@ Uint32 OwnAddress(const char* hostName, unsigned short port) {
   return HostOrder(own);
 }
 
+// Opens the listening socket (with a wide backlog) and writes the server's lines to the
+// network log; 0 or the CreateServer error.
+int OpenListener(scInternalNetwork& net, unsigned short port) {
+  net.serverPort = port;
+  IPaddress any{};
+  char hostName[kHostNameSize] = {};
+  bool resolved;
+  {
+    ScopedLock lock(net.socketLock);
+    resolved = SDLNet_ResolveHost(&any, nullptr, port) == 0;
+    if (resolved) {
+      if (!tsx::platform::LocalHostName(hostName, kHostNameSize)) hostName[0] = '\0';
+      net.listener = SDLNet_TCP_Open(&any);
+      if (net.listener) net.serverAddress = OwnAddress(hostName[0] ? hostName : nullptr, port);
+    }
+  }
+  if (!resolved) return kErrResolve;
+  if (!net.listener) return kErrOpen;
+  tsx::platform::WidenBacklog(net.listener, kListenBacklog);
+  const Uint32 own = net.serverAddress;
+  NetLog(net, 2, kInfoVersion, kServerVersion);
+  NetLog(net, 2, kInfoAddress, Octet(own, 0), Octet(own, 1), Octet(own, 2), Octet(own, 3));
+  NetLog(net, 2, kInfoHostName, hostName[0] ? hostName : "N/A");
+  NetLog(net, 2, kInfoPort, port);
+  return 0;
+}
+
 }  // namespace
 
 // ---- Public interface ----------------------------------------------------
@@ -676,27 +703,8 @@ unsigned char StartServer(scInternalNetwork& net, unsigned short port, unsigned 
   }
   if (net.serverThread) return 0;
   if (!net.initialised) return FailCreateServer(net, port, wait, kErrNotInit, kNotInitText);
-  net.serverPort = port;
-  IPaddress any{};
-  char hostName[kHostNameSize] = {};
-  bool resolved;
-  {
-    ScopedLock lock(net.socketLock);
-    resolved = SDLNet_ResolveHost(&any, nullptr, port) == 0;
-    if (resolved) {
-      if (!tsx::platform::LocalHostName(hostName, kHostNameSize)) hostName[0] = '\0';
-      net.listener = SDLNet_TCP_Open(&any);
-      if (net.listener) net.serverAddress = OwnAddress(hostName[0] ? hostName : nullptr, port);
-    }
-  }
-  if (!resolved) return FailCreateServer(net, port, wait, kErrResolve, SDL_GetError());
-  if (!net.listener) return FailCreateServer(net, port, wait, kErrOpen, SDL_GetError());
-  tsx::platform::WidenBacklog(net.listener, kListenBacklog);
-  const Uint32 own = net.serverAddress;
-  NetLog(net, 2, kInfoVersion, kServerVersion);
-  NetLog(net, 2, kInfoAddress, Octet(own, 0), Octet(own, 1), Octet(own, 2), Octet(own, 3));
-  NetLog(net, 2, kInfoHostName, hostName[0] ? hostName : "N/A");
-  NetLog(net, 2, kInfoPort, port);
+  const int listenError = OpenListener(net, port);
+  if (listenError != 0) return FailCreateServer(net, port, wait, listenError, SDL_GetError());
   {
     ScopedLock lock(net.socketLock);
     net.serverSet = SDLNet_AllocSocketSet(1);
