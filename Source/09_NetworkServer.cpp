@@ -29,7 +29,6 @@ constexpr char kServerThreadLog[] = "NetworkServerT.log";
 constexpr char kServerThreadTitle[] = "INetwork Server Dedicated Thread";
 constexpr int kHostNameSize = 256;
 constexpr int kListenBacklog = 128;        // connections the system keeps waiting for the accept
-constexpr int kPendingPerAddress = 2;      // login slots one address may hold at once
 constexpr int kSocketWaitFailed = 10;
 
 // CreateServer errors.
@@ -292,15 +291,33 @@ void AnswerLogin(scInternalNetwork& net, sPendingLogin& entry, DataNet& request)
   ClosePending(net, entry);
 }
 
-// The free login slot, or null; null too when that address already holds its share.
-sPendingLogin* FreeLoginSlot(scInternalNetwork& net, Uint32 address) {
-  sPendingLogin* free = nullptr;
+// The number of login slots an address holds.
+int SlotsHeldBy(const scInternalNetwork& net, Uint32 address) {
   int held = 0;
+  for (const sPendingLogin& entry : net.pending) held += entry.link.socket && entry.IP == address ? 1 : 0;
+  return held;
+}
+
+// A login slot for a connection from `address`: a free one; else, when the table is full,
+// the oldest slot of the address holding the most (at least two, and more than `address`
+// holds), whose connection is closed, so that one address cannot keep the others out;
+// else null.
+sPendingLogin* FreeLoginSlot(scInternalNetwork& net, Uint32 address) {
+  sPendingLogin* greediest = nullptr;
+  int most = 1;
   for (sPendingLogin& entry : net.pending) {
-    if (!entry.link.socket) free = free ? free : &entry;
-    else if (entry.IP == address) ++held;
+    if (!entry.link.socket) return &entry;
+    const int held = SlotsHeldBy(net, entry.IP);
+    if (held > most || (held == most && greediest && greediest->IP == entry.IP && Earlier(entry.since, greediest->since))) {
+      greediest = &entry;
+      most = held;
+    }
   }
-  return held < kPendingPerAddress ? free : nullptr;
+  if (!greediest || most <= SlotsHeldBy(net, address)) return nullptr;
+  const Uint32 evicted = greediest->IP;
+  NetLog(net, 2, kTooManyPending, Octet(evicted, 0), Octet(evicted, 1), Octet(evicted, 2), Octet(evicted, 3));
+  ClosePending(net, *greediest);
+  return greediest;
 }
 
 // Takes one connection waiting on the listening socket into the pending table (or turns

@@ -803,7 +803,7 @@ TEST_F(NetworkTest, ClientsListForgetsWhoLeftWithBothRolesInOneProcess) {
 
 TEST_F(NetworkTest, AClientThatDoesNotReadHoldsNobodyUpAndIsDropped) {
   StartServer();
-  NetPeer& silent = LoggedInPeer("silent");
+  LoggedInPeer("silent");  // never reads
   NetPeer& reader = LoggedInPeer("reader");
   NetPeer& sender = LoggedInPeer("sender");
   ASSERT_TRUE(reader.ReceiveCommand(DN_CLIENT_IN));
@@ -964,11 +964,11 @@ TEST_F(NetworkTest, OneAddressCannotHoldEveryWaitingLoginSlot) {
   std::vector<std::unique_ptr<NetPeer>> squatters;
   for (int i = 0; i < net::kPendingLogins; ++i) squatters.push_back(std::make_unique<NetPeer>(port_, "127.0.0.7"));
   SDL_Delay(100);
-  int closed = 0;
-  for (auto& squatter : squatters) closed += squatter->ClosedByServer(100) ? 1 : 0;
-  EXPECT_EQ(closed, net::kPendingLogins - 2);
-  NetPeer user(port_, "127.0.0.8");
+  NetPeer user(port_, "127.0.0.8");  // the table is full: one squatter makes room
   EXPECT_EQ(user.Login("user", kPassword).Cmd, DN_LOGIN_OK);
+  int closed = 0;
+  for (auto& squatter : squatters) closed += squatter->ClosedByServer(50) ? 1 : 0;
+  EXPECT_EQ(closed, 1);
 }
 
 TEST_F(NetworkTest, ThrottleKeepsAnAddressTurnedAwayWhateverOtherAddressesDo) {
