@@ -347,9 +347,21 @@ bool AcceptConnection(scInternalNetwork& net) {
   return true;
 }
 
-// Accepts every connection waiting (at most a table's worth per pass).
+void ServePendingLogins(scInternalNetwork& net);
+
+// Whether every waiting-login slot is taken.
+bool LoginSlotsFull(const scInternalNetwork& net) {
+  for (const sPendingLogin& entry : net.pending)
+    if (!entry.link.socket) return false;
+  return true;
+}
+
+// Accepts every connection waiting; when the slots fill up, the logins that have arrived
+// are answered first, so that a burst of connections logging in at once all get in.
 void AcceptConnections(scInternalNetwork& net) {
-  for (int i = 0; i < kListenBacklog && AcceptConnection(net); ++i) {
+  for (int i = 0; i < kListenBacklog; ++i) {
+    if (LoginSlotsFull(net)) ServePendingLogins(net);
+    if (!AcceptConnection(net)) return;
   }
 }
 
@@ -365,8 +377,7 @@ void ServePendingLogins(scInternalNetwork& net) {
       ClosePending(net, entry);
       continue;
     }
-    if (!SDLNet_SocketReady(entry.link.socket)) continue;
-    DataNet request{};
+    DataNet request{};  // a read that finds nothing is cheap: every connection is tried
     int error = 0;
     const ReadStep step = ReceiveDataNet(net, kServerRole, &entry.link, &request, &error);
     if (step == ReadStep::kPending) continue;

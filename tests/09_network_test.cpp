@@ -1001,6 +1001,21 @@ TEST_F(NetworkTest, ABurstOfConnectionsIsTakenAtOnce) {
   }
 }
 
+TEST_F(NetworkTest, ABurstOfLoginsFromOneAddressAllGetIn) {
+  StartServer();
+  std::vector<std::unique_ptr<NetPeer>> burst;
+  for (int i = 0; i < net::kMaxClients; ++i) {  // more than there are waiting-login slots
+    burst.push_back(std::make_unique<NetPeer>(port_));
+    const std::string name = "peer" + std::to_string(i);
+    ASSERT_TRUE(burst.back()->Send(DN_SYSTEM, DN_LOGIN, name.c_str(), Uint32(name.size() + 1), Uint16(kPassword)));
+  }
+  for (auto& peer : burst) {
+    DataNet reply{};
+    ASSERT_TRUE(peer->Receive(&reply));
+    EXPECT_EQ(reply.Cmd, DN_LOGIN_OK);
+  }
+}
+
 TEST_F(NetworkTest, NetworkLogsFollowTheNetworkClockNotTheGames) {
   clock_.Advance(500000);  // the game's clock; the network reads its own
   INetwork->Quit();
