@@ -29,7 +29,6 @@ constexpr char kServerThreadLog[] = "NetworkServerT.log";
 constexpr char kServerThreadTitle[] = "INetwork Server Dedicated Thread";
 constexpr int kHostNameSize = 256;
 constexpr int kListenBacklog = 128;        // connections the system keeps waiting for the accept
-constexpr int kPendingPerAddress = 2;      // login slots one address may hold at once
 constexpr int kSocketWaitFailed = 10;
 
 // CreateServer errors.
@@ -292,15 +291,33 @@ void AnswerLogin(scInternalNetwork& net, sPendingLogin& entry, DataNet& request)
   ClosePending(net, entry);
 }
 
-// The free login slot, or null; null too when that address already holds its share.
-sPendingLogin* FreeLoginSlot(scInternalNetwork& net, Uint32 address) {
-  sPendingLogin* free = nullptr;
+// The number of login slots an address holds.
+int SlotsHeldBy(const scInternalNetwork& net, Uint32 address) {
   int held = 0;
+  for (const sPendingLogin& entry : net.pending) held += entry.link.socket && entry.IP == address ? 1 : 0;
+  return held;
+}
+
+// A login slot for a connection from `address`: a free one; else, when the table is full,
+// the oldest slot of the address holding the most (at least two, and more than `address`
+// holds), whose connection is closed, so that one address cannot keep the others out;
+// else null.
+sPendingLogin* FreeLoginSlot(scInternalNetwork& net, Uint32 address) {
+  sPendingLogin* greediest = nullptr;
+  int most = 1;
   for (sPendingLogin& entry : net.pending) {
-    if (!entry.link.socket) free = free ? free : &entry;
-    else if (entry.IP == address) ++held;
+    if (!entry.link.socket) return &entry;
+    const int held = SlotsHeldBy(net, entry.IP);
+    if (held > most || (held == most && greediest && greediest->IP == entry.IP && Earlier(entry.since, greediest->since))) {
+      greediest = &entry;
+      most = held;
+    }
   }
-  return held < kPendingPerAddress ? free : nullptr;
+  if (!greediest || most <= SlotsHeldBy(net, address)) return nullptr;
+  const Uint32 evicted = greediest->IP;
+  NetLog(net, 2, kTooManyPending, Octet(evicted, 0), Octet(evicted, 1), Octet(evicted, 2), Octet(evicted, 3));
+  ClosePending(net, *greediest);
+  return greediest;
 }
 
 // Takes one connection waiting on the listening socket into the pending table (or turns
@@ -330,9 +347,21 @@ bool AcceptConnection(scInternalNetwork& net) {
   return true;
 }
 
-// Accepts every connection waiting (at most a table's worth per pass).
+void ServePendingLogins(scInternalNetwork& net);
+
+// Whether every waiting-login slot is taken.
+bool LoginSlotsFull(const scInternalNetwork& net) {
+  for (const sPendingLogin& entry : net.pending)
+    if (!entry.link.socket) return false;
+  return true;
+}
+
+// Accepts every connection waiting; when the slots fill up, the logins that have arrived
+// are answered first, so that a burst of connections logging in at once all get in.
 void AcceptConnections(scInternalNetwork& net) {
-  for (int i = 0; i < kListenBacklog && AcceptConnection(net); ++i) {
+  for (int i = 0; i < kListenBacklog; ++i) {
+    if (LoginSlotsFull(net)) ServePendingLogins(net);
+    if (!AcceptConnection(net)) return;
   }
 }
 
@@ -348,8 +377,7 @@ void ServePendingLogins(scInternalNetwork& net) {
       ClosePending(net, entry);
       continue;
     }
-    if (!SDLNet_SocketReady(entry.link.socket)) continue;
-    DataNet request{};
+    DataNet request{};  // a read that finds nothing is cheap: every connection is tried
     int error = 0;
     const ReadStep step = ReceiveDataNet(net, kServerRole, &entry.link, &request, &error);
     if (step == ReadStep::kPending) continue;
@@ -659,6 +687,33 @@ Uint32 OwnAddress(const char* hostName, unsigned short port) {
   return HostOrder(own);
 }
 
+// Opens the listening socket (with a wide backlog) and writes the server's lines to the
+// network log; 0 or the CreateServer error.
+int OpenListener(scInternalNetwork& net, unsigned short port) {
+  net.serverPort = port;
+  IPaddress any{};
+  char hostName[kHostNameSize] = {};
+  bool resolved;
+  {
+    ScopedLock lock(net.socketLock);
+    resolved = SDLNet_ResolveHost(&any, nullptr, port) == 0;
+    if (resolved) {
+      if (!tsx::platform::LocalHostName(hostName, kHostNameSize)) hostName[0] = '\0';
+      net.listener = SDLNet_TCP_Open(&any);
+      if (net.listener) net.serverAddress = OwnAddress(hostName[0] ? hostName : nullptr, port);
+    }
+  }
+  if (!resolved) return kErrResolve;
+  if (!net.listener) return kErrOpen;
+  tsx::platform::WidenBacklog(net.listener, kListenBacklog);
+  const Uint32 own = net.serverAddress;
+  NetLog(net, 2, kInfoVersion, kServerVersion);
+  NetLog(net, 2, kInfoAddress, Octet(own, 0), Octet(own, 1), Octet(own, 2), Octet(own, 3));
+  NetLog(net, 2, kInfoHostName, hostName[0] ? hostName : "N/A");
+  NetLog(net, 2, kInfoPort, port);
+  return 0;
+}
+
 }  // namespace
 
 // ---- Public interface ----------------------------------------------------
@@ -676,27 +731,8 @@ unsigned char StartServer(scInternalNetwork& net, unsigned short port, unsigned 
   }
   if (net.serverThread) return 0;
   if (!net.initialised) return FailCreateServer(net, port, wait, kErrNotInit, kNotInitText);
-  net.serverPort = port;
-  IPaddress any{};
-  char hostName[kHostNameSize] = {};
-  bool resolved;
-  {
-    ScopedLock lock(net.socketLock);
-    resolved = SDLNet_ResolveHost(&any, nullptr, port) == 0;
-    if (resolved) {
-      if (!tsx::platform::LocalHostName(hostName, kHostNameSize)) hostName[0] = '\0';
-      net.listener = SDLNet_TCP_Open(&any);
-      if (net.listener) net.serverAddress = OwnAddress(hostName[0] ? hostName : nullptr, port);
-    }
-  }
-  if (!resolved) return FailCreateServer(net, port, wait, kErrResolve, SDL_GetError());
-  if (!net.listener) return FailCreateServer(net, port, wait, kErrOpen, SDL_GetError());
-  tsx::platform::WidenBacklog(net.listener, kListenBacklog);
-  const Uint32 own = net.serverAddress;
-  NetLog(net, 2, kInfoVersion, kServerVersion);
-  NetLog(net, 2, kInfoAddress, Octet(own, 0), Octet(own, 1), Octet(own, 2), Octet(own, 3));
-  NetLog(net, 2, kInfoHostName, hostName[0] ? hostName : "N/A");
-  NetLog(net, 2, kInfoPort, port);
+  const int listenError = OpenListener(net, port);
+  if (listenError != 0) return FailCreateServer(net, port, wait, listenError, SDL_GetError());
   {
     ScopedLock lock(net.socketLock);
     net.serverSet = SDLNet_AllocSocketSet(1);

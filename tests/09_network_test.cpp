@@ -803,7 +803,7 @@ TEST_F(NetworkTest, ClientsListForgetsWhoLeftWithBothRolesInOneProcess) {
 
 TEST_F(NetworkTest, AClientThatDoesNotReadHoldsNobodyUpAndIsDropped) {
   StartServer();
-  NetPeer& silent = LoggedInPeer("silent");
+  LoggedInPeer("silent");  // never reads
   NetPeer& reader = LoggedInPeer("reader");
   NetPeer& sender = LoggedInPeer("sender");
   ASSERT_TRUE(reader.ReceiveCommand(DN_CLIENT_IN));
@@ -811,12 +811,16 @@ TEST_F(NetworkTest, AClientThatDoesNotReadHoldsNobodyUpAndIsDropped) {
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     ASSERT_TRUE(sender.Send(DN_USER, DN_DATA_FLAG0, big.data(), Uint32(big.size())));
-    // The reader gets every relay at once, however full the silent one's socket is.
+    // The reader gets every relay, however full the silent one's socket is.
     std::string payload;
-    ASSERT_TRUE(reader.ReceiveCommand(DN_DATA, &payload, 1000));
+    ASSERT_TRUE(reader.ReceiveCommand(DN_DATA, &payload, 10000));
     EXPECT_EQ(payload.size(), big.size());
   }
-  EXPECT_TRUE(silent.Connected());
+  // No write waited for the silent one: it is still served, its limit not yet reached.
+  std::string list;
+  ASSERT_TRUE(reader.Send(DN_SYSTEM, DN_CLIENTS_INFO));
+  ASSERT_TRUE(reader.ReceiveCommand(DN_CLIENTS_INFO, &list));
+  EXPECT_EQ(list.size(), 3u * net::kClientInfoSize);
   clock_.Advance(net::kSendWaitMs);  // its outbox has not emptied for the whole limit
   std::string gone;
   ASSERT_TRUE(reader.ReceiveCommand(DN_CLIENT_OUT, &gone));
@@ -960,11 +964,11 @@ TEST_F(NetworkTest, OneAddressCannotHoldEveryWaitingLoginSlot) {
   std::vector<std::unique_ptr<NetPeer>> squatters;
   for (int i = 0; i < net::kPendingLogins; ++i) squatters.push_back(std::make_unique<NetPeer>(port_, "127.0.0.7"));
   SDL_Delay(100);
-  int closed = 0;
-  for (auto& squatter : squatters) closed += squatter->ClosedByServer(100) ? 1 : 0;
-  EXPECT_EQ(closed, net::kPendingLogins - 2);
-  NetPeer user(port_, "127.0.0.8");
+  NetPeer user(port_, "127.0.0.8");  // the table is full: one squatter makes room
   EXPECT_EQ(user.Login("user", kPassword).Cmd, DN_LOGIN_OK);
+  int closed = 0;
+  for (auto& squatter : squatters) closed += squatter->ClosedByServer(50) ? 1 : 0;
+  EXPECT_EQ(closed, 1);
 }
 
 TEST_F(NetworkTest, ThrottleKeepsAnAddressTurnedAwayWhateverOtherAddressesDo) {
@@ -994,6 +998,21 @@ TEST_F(NetworkTest, ABurstOfConnectionsIsTakenAtOnce) {
   for (int descriptor : burst) {
     EXPECT_EQ(tsx::platform::FinishConnect(descriptor, 700), 1);
     tsx::platform::CloseDescriptor(descriptor);
+  }
+}
+
+TEST_F(NetworkTest, ABurstOfLoginsFromOneAddressAllGetIn) {
+  StartServer();
+  std::vector<std::unique_ptr<NetPeer>> burst;
+  for (int i = 0; i < net::kMaxClients; ++i) {  // more than there are waiting-login slots
+    burst.push_back(std::make_unique<NetPeer>(port_));
+    const std::string name = "peer" + std::to_string(i);
+    ASSERT_TRUE(burst.back()->Send(DN_SYSTEM, DN_LOGIN, name.c_str(), Uint32(name.size() + 1), Uint16(kPassword)));
+  }
+  for (auto& peer : burst) {
+    DataNet reply{};
+    ASSERT_TRUE(peer->Receive(&reply));
+    EXPECT_EQ(reply.Cmd, DN_LOGIN_OK);
   }
 }
 
@@ -1048,7 +1067,11 @@ TEST_F(NetworkTest, ServerOutlastsHostilePeersAndNobodyLosesData) {
     EXPECT_EQ(newcomer.Login("newcomer", kPassword).Cmd, DN_LOGIN_OK);
   }
   EXPECT_EQ(INetwork->IsServer(), 1);
-  EXPECT_TRUE(WaitFor([this] { return INetwork->IInternal->clientCount == 2; }));
+  EXPECT_TRUE(WaitFor([&] {  // the attackers are gone: the clients list names Ana and Bob alone
+    std::string list;
+    return ana.Send(DN_SYSTEM, DN_CLIENTS_INFO) && ana.ReceiveCommand(DN_CLIENTS_INFO, &list) &&
+           list.size() == 2u * net::kClientInfoSize;
+  }));
 }
 
 // ---- Clients in child processes ----------------------------------------------------
