@@ -9,6 +9,7 @@ PACKAGES=(
   libvorbis-dev
   libsdl-ttf2.0-dev fonts-dejavu-core
   libgtest-dev libbenchmark-dev zlib1g-dev
+  emscripten chromium
 )
 
 missing=()

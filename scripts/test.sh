@@ -17,3 +17,4 @@ ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 echo "== fuzz targets: a short, fixed run of each on its corpus =="
 "$root/scripts/fuzz.sh"
+"$root/scripts/web_test.sh" build-test
