@@ -138,6 +138,7 @@ bool PackedLanes(const SDL_PixelFormat* s, const SDL_PixelFormat* t) {
 // One pixel blended as SDL's 32-bit blenders do: red and blue together, then green.
 Uint32 BlendPacked(Uint32 source, Uint32 target, Uint32 alpha, const SDL_PixelFormat* t) {
   if (alpha == 0) return target | (t->Amask ? 0 : ~(t->Rmask | t->Gmask | t->Bmask));
+  if (alpha == SDL_ALPHA_OPAQUE) return (source & 0xFFFFFF) | (target & ~0xFFFFFFu);
   const Uint32 redBlue = (target & 0xFF00FF) + ((((source & 0xFF00FF) - (target & 0xFF00FF)) * alpha) >> 8);
   const Uint32 green = (target & 0xFF00) + ((((source & 0xFF00) - (target & 0xFF00)) * alpha) >> 8);
   const Uint32 spare = t->Amask ? (target & t->Amask) : ~(t->Rmask | t->Gmask | t->Bmask);
@@ -204,6 +205,22 @@ void CopyKeyed32(const SDL_Surface* source, const SDL_Rect& from, SDL_Surface* t
     Uint32* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + (to.y + y) * target->pitch) + to.x;
     for (int x = 0; x < from.w; ++x)
       if ((in[x] & colourMask) != key) out[x] = in[x];
+  }
+}
+
+// Blends between 32-bit surfaces whose colours share bytes: the fades' and sprites' case.
+void BlendPacked32(const SDL_Surface* source, const SDL_Rect& from, SDL_Surface* target, const SDL_Rect& to, Mode mode) {
+  const SDL_PixelFormat *s = source->format, *t = target->format;
+  const bool keyed = (source->flags & SDL_SRCCOLORKEY) && mode != Mode::kBlendChannel;
+  const Uint32 colourMask = ColourMask(s), key = s->colorkey & colourMask;
+  for (int y = 0; y < from.h; ++y) {
+    const Uint32* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(source->pixels) + (from.y + y) * source->pitch) + from.x;
+    Uint32* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + (to.y + y) * target->pitch) + to.x;
+    for (int x = 0; x < from.w; ++x) {
+      if (keyed && (in[x] & colourMask) == key) continue;
+      const Uint32 alpha = mode == Mode::kBlendChannel ? ((in[x] & s->Amask) >> s->Ashift) << s->Aloss : s->alpha;
+      out[x] = BlendPacked(in[x], out[x], alpha, t);
+    }
   }
 }
 
@@ -353,7 +370,9 @@ int FillRect(SDL_Surface* surface, SDL_Rect* rect, Uint32 color) {
   const int bytes = surface->format->BytesPerPixel;
   for (int row = 0; row < h; ++row) {
     Uint8* at = static_cast<Uint8*>(surface->pixels) + (y + row) * surface->pitch + x * bytes;
-    for (int col = 0; col < w; ++col, at += bytes) WritePixel(at, bytes, color);
+    if (bytes == 4) std::fill_n(reinterpret_cast<Uint32*>(at), w, color);
+    else
+      for (int col = 0; col < w; ++col, at += bytes) WritePixel(at, bytes, color);
   }
   return 0;
 }
@@ -390,6 +409,8 @@ int LowerBlit(SDL_Surface* source, SDL_Rect* sourceRect, SDL_Surface* target, SD
   const bool keyed = source->flags & SDL_SRCCOLORKEY;
   if (mode == Mode::kCopy && !keyed) CopyRows(source, *sourceRect, target, *targetRect);
   else if (mode == Mode::kCopy && source->format->BytesPerPixel == 4) CopyKeyed32(source, *sourceRect, target, *targetRect);
+  else if (mode >= Mode::kBlendChannel && PackedLanes(source->format, target->format))
+    BlendPacked32(source, *sourceRect, target, *targetRect, mode);
   else BlitPixels(source, *sourceRect, target, *targetRect, mode);
   return 0;
 }
