@@ -138,7 +138,7 @@ TEST_F(WebVideo, BlitsMatchForEveryFormatPairSettingAndPlacement) {
         const bool screenFormats = std::string(from.name) == "32-bit XRGB" && std::string(to.name) == "32-bit XRGB";
         if (to.depth == 8 || (to.a && from.depth < 24) || (setting.alphaFlag && !(screenFormats && !setting.colourKey))) continue;
         const std::string what = std::string(from.name) + " onto " + to.name + ", " + setting.name;
-        Pair source = MakePair(from, 20, 14, 1, 0x12345 & ((1u << from.depth) - 1));
+        Pair source = MakePair(from, 20, 14, 1, 0);
         const Uint32 key = SDL_MapRGB(source.real->format, 0x12, 0x34, 0x56);
         Paint(source.real, 1, key), Paint(source.mine, 1, key);
         Apply(source, setting, key);
