@@ -13,6 +13,7 @@ PACKAGES=(
   libsdl1.2-compat
   libsdl-image1.2-dev
   xvfb xdotool
+  emscripten chromium
 )
 
 missing=()

@@ -25,3 +25,4 @@ echo "== ThreadSanitizer build: the suites with threads =="
 
 echo "== fuzz targets: a short, fixed run of each on its corpus =="
 "$root/scripts/fuzz.sh"
+"$root/scripts/web_test.sh" build-test

@@ -140,8 +140,10 @@ int ReplaceFile(const char* from, const char* to) { return std::rename(from, to)
 // Renames a file unless the new path already names one: in one step where the file system
 // offers it, else as a new link and the removal of the old name.
 int RenameNoReplace(const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
   if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
   if (link(from, to) != 0) return errno;
   unlink(from);
   return 0;
