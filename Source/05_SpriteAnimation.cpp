@@ -256,6 +256,21 @@ void WorkOutCurrentFrame(CSpriteEngine& sprite) {
   sprite.frameKnown = true;
 }
 
+// True when SDL keeps SDL_Surface::locked up to date: classic SDL 1.2 does, sdl12-compat
+// leaves it 0 (its SDL_UpperBlit still refuses a locked surface).
+bool SdlKeepsLockCount() {
+  static const bool kept = [] {
+    SDL_Surface* probe = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 32, 0, 0, 0, 0);
+    if (!probe) return true;
+    SDL_LockSurface(probe);
+    const bool counted = probe->locked != 0;
+    SDL_UnlockSurface(probe);
+    SDL_FreeSurface(probe);
+    return counted;
+  }();
+  return kept;
+}
+
 // Blits a whole cell surface with its top left corner at (x, y), clipped to the destination's
 // clip rectangle as SDL_UpperBlit clips, and refused for locked surfaces as it refuses them.
 // A cell needs no clipping on its own side, so the blit goes straight to SDL_LowerBlit: a
@@ -271,7 +286,8 @@ void BlitWholeCell(SDL_Surface* cell, SDL_Surface* dest, int x, int y) {
   SDL_Rect source = {static_cast<Sint16>(left - x), static_cast<Sint16>(top - y), static_cast<Uint16>(right - left),
                      static_cast<Uint16>(bottom - top)};
   SDL_Rect placed = {static_cast<Sint16>(left), static_cast<Sint16>(top), source.w, source.h};
-  SDL_LowerBlit(cell, &source, dest, &placed);
+  if (SdlKeepsLockCount()) SDL_LowerBlit(cell, &source, dest, &placed);
+  else SDL_UpperBlit(cell, &source, dest, &placed);  // only SDL's own check sees a lock then
 }
 
 // Blits the current frame. Cell surfaces live in system memory; a video-memory sheet that
