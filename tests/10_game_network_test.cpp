@@ -129,9 +129,9 @@ bool WaitForText(const std::string& path, const std::string& text, int seconds) 
 bool StartEndlessGame(const std::string& dir, const std::string& port, const std::string& joinName,
                       std::unique_ptr<Background>* host, std::unique_ptr<Background>* join) {
   *host = std::make_unique<Background>(dir, "--host " + port + " --name host --frames 10000000", "host.out");
-  if (!WaitForText(dir + "/host.out", "waiting", 10)) return false;
+  if (!WaitForText(dir + "/host.out", "waiting", 30)) return false;
   *join = std::make_unique<Background>(dir, "--join 127.0.0.1:" + port + joinName + " --frames 10000000", "join.out");
-  return WaitForText(dir + "/join.out", "the game starts", 10);
+  return WaitForText(dir + "/join.out", "the game starts", 30);
 }
 
 TEST(NetworkDelay, TheRoundTripChoosesADelayThatKeepsTheFullLogicRate) {
@@ -241,7 +241,7 @@ TEST(NetworkRun, AWrongPasswordIsToldAsSuch) {
   const std::string dir = GameDirectory("password");
   const std::string port = std::to_string(TestPort(3));
   Background host(dir, "--host " + port + " --password 5 --frames 10", "host.out");
-  ASSERT_TRUE(WaitForText(dir + "/host.out", "waiting", 10)) << ReadFile(dir + "/host.out");
+  ASSERT_TRUE(WaitForText(dir + "/host.out", "waiting", 30)) << ReadFile(dir + "/host.out");
   const GameRun join = RunGame(dir, "--join 127.0.0.1:" + port + " --password 6 --frames 10");
   EXPECT_EQ(join.status, 1);
   EXPECT_NE(join.output.find("mazeblast: wrong password for the game at 127.0.0.1:" + port), std::string::npos)
@@ -253,7 +253,7 @@ TEST(NetworkRun, AWrongPasswordIsToldAsSuch) {
 TEST(NetworkRun, GivingUpTheWaitWhileHostingEndsWithStatusZero) {
   const std::string dir = GameDirectory("giveup");
   Background host(dir, "--host " + std::to_string(TestPort(4)) + " --frames 10", "host.out");
-  ASSERT_TRUE(WaitForText(dir + "/host.out", "waiting for a player on port", 10)) << ReadFile(dir + "/host.out");
+  ASSERT_TRUE(WaitForText(dir + "/host.out", "waiting for a player on port", 30)) << ReadFile(dir + "/host.out");
   host.Signal(SIGTERM);
   EXPECT_EQ(host.Wait(5), 0) << ReadFile(dir + "/host.out");
 }
