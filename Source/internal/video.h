@@ -9,6 +9,8 @@
 
 #include "../tessarix/video.h"
 
+struct _SMPEG;  // SMPEG's decoder
+
 struct scInternalVideo {};
 
 namespace tsx::video {
@@ -20,6 +22,8 @@ struct PlayerState {
   Tessarix_VideoFunction function = nullptr;
   SDL_Surface* videoSurface = nullptr;   // SMPEG draws here (only during a film)
   SDL_Surface* effectSurface = nullptr;  // the render effect draws here
+  _SMPEG* decoder = nullptr;           // the film playing (set before its threads start)
+  Sint16 drawnX = 0, drawnY = 0;       // where SMPEG draws the picture in the video surface
   std::atomic<int> frame{0};           // frames shown since the film started
   int lastFrameSeen = 0;               // the frame the caller's loop handled last
   bool playing = false;
