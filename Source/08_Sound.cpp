@@ -569,7 +569,8 @@ bool ConvertsSafely(const sAudioType& format) {
   if (!Mix_QuerySpec(&rate, &deviceFormat, &channels)) return true;
   const bool eightBitSurround = (deviceFormat & kSizeBits) == 8 && (channels == 4 || channels == 6) &&
                                 format.channels != channels;
-  return format.channels > 0 && !eightBitSurround && ConverterFilters(format, rate, deviceFormat, channels) <= kMostFilters;
+  return format.channels > 0 && !eightBitSurround &&
+         ConverterFilters(format, rate, deviceFormat, channels) <= kMostFilters;
 }
 
 // A mixer chunk of decoded samples converted to the device's format, as the mixer's own

@@ -140,7 +140,9 @@ SMPEG* OpenFilm(const PlayCall& call, SMPEG_Info* info) {
 
 // True when a rate is one of those of the MPEG audio version the description names.
 bool RateOfVersion(const char* description, int rate) {
-  auto among = [rate](const auto& rates) { return std::find(std::begin(rates), std::end(rates), rate) != std::end(rates); };
+  auto among = [rate](const auto& rates) {
+    return std::find(std::begin(rates), std::end(rates), rate) != std::end(rates);
+  };
   if (std::strncmp(description, kMpeg1Audio, sizeof kMpeg1Audio - 1) == 0) return among(kMpeg1Rates);
   if (std::strncmp(description, kMpeg2Audio, sizeof kMpeg2Audio - 1) == 0) return among(kMpeg2Rates);
   return false;
