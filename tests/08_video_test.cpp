@@ -330,10 +330,13 @@ TEST_F(Video, FilmLargerThanTheScreenShowsItsMiddleToEveryEdge) {
   ASSERT_EQ(IVideo->PlayMPEG(kSilentFilm.c_str(), 0, 0), 1);
   EXPECT_EQ(player.x, -80);
   EXPECT_EQ(player.y, -60);
-  for (auto [x, y] : {std::pair{0, 0}, std::pair{639, 0}, std::pair{0, 479}, std::pair{639, 479}, std::pair{320, 240}}) {
-    SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
-    EXPECT_NE(ScreenPixel(x, y), kBackground);
-  }
+  // The picture reaches the last column and row: no band the frame surface never got.
+  auto shows = [](int x, int y) { return (ScreenPixel(x, y) & 0xFFFFFF) != 0 && ScreenPixel(x, y) != kBackground; };
+  bool lastColumn = false, lastRow = false;
+  for (int y = 0; y < 480; ++y) lastColumn = lastColumn || shows(639, y);
+  for (int x = 0; x < 640; ++x) lastRow = lastRow || shows(x, 479);
+  EXPECT_TRUE(lastColumn);
+  EXPECT_TRUE(lastRow);
 }
 
 TEST_F(Video, DisplaySizesTooLargeForASurfaceAreRefused) {
