@@ -175,6 +175,18 @@ int RegisterSound(scInternalSoundFX& sound, Mix_Chunk* chunk) {
   return -1;
 }
 
+// True when music data start like what the mixer's other players read (MP3, MIDI, WAVE,
+// AIFF, FLAC): music is Ogg Vorbis or a module, and the MP3 player writes past its buffers
+// on devices of 88.2 kHz and more. Sets the reason as the media layer's error.
+bool IsOtherMusic(const Uint8* bytes, Uint32 length) {
+  constexpr Uint8 kFrameSync = 0xFF, kFrameSyncBits = 0xE0;
+  static const char* const kMarks[] = {"ID3", "MThd", "RIFF", "FORM", "fLaC"};
+  bool other = length >= 2 && bytes[0] == kFrameSync && (bytes[1] & kFrameSyncBits) == kFrameSyncBits;
+  for (const char* mark : kMarks) other = other || StartsWith(bytes, length, mark, std::strlen(mark));
+  if (other) SDL_SetError("music is Ogg Vorbis or a module");
+  return other;
+}
+
 // Stores encoded music in the free entry of lowest index; its handle, or -1. On success
 // the entry owns the bytes; on failure they stay the caller's.
 int RegisterMusic(scInternalSoundFX& sound, Uint8* bytes, Uint32 length) {
@@ -184,7 +196,7 @@ int RegisterMusic(scInternalSoundFX& sound, Uint8* bytes, Uint32 length) {
     ILogSystem.Msg(2, kMaxMusic, scInternalSoundFX::kMaxMusic);
     return -1;
   }
-  if (!bytes || length == 0 || length > static_cast<Uint32>(INT_MAX)) return -1;
+  if (!bytes || length == 0 || length > static_cast<Uint32>(INT_MAX) || IsOtherMusic(bytes, length)) return -1;
   SDL_RWops* reader = SDL_RWFromConstMem(bytes, static_cast<int>(length));
   if (!reader) return -1;
 
@@ -546,14 +558,19 @@ int ConverterFilters(const sAudioType& from, int toRate, Uint16 toFormat, int to
 
 // The converter keeps its filters in a fixed table of ten, the last one for the end mark,
 // and runs past it on a sound far from the device's format (a rate or a channel count far
-// off), jumping to garbage: true when the sound converts to the device's format within
-// eight filters, or needs no device.
+// off), jumping to garbage; its surround filters (to 4 and 6 channels) treat 8-bit samples
+// as 16-bit ones and write outside the sound. True when the sound converts to the device's
+// format within eight filters and without those, or needs no device.
 bool ConvertsSafely(const sAudioType& format) {
   constexpr int kMostFilters = 8;
+  constexpr Uint16 kSizeBits = 0xFF;
   int rate = 0, channels = 0;
   Uint16 deviceFormat = 0;
   if (!Mix_QuerySpec(&rate, &deviceFormat, &channels)) return true;
-  return format.channels > 0 && ConverterFilters(format, rate, deviceFormat, channels) <= kMostFilters;
+  const bool eightBitSurround = (deviceFormat & kSizeBits) == 8 && (channels == 4 || channels == 6) &&
+                                format.channels != channels;
+  return format.channels > 0 && !eightBitSurround &&
+         ConverterFilters(format, rate, deviceFormat, channels) <= kMostFilters;
 }
 
 // A mixer chunk of decoded samples converted to the device's format, as the mixer's own
@@ -730,7 +747,11 @@ unsigned char Tessarix_ISoundFX::Init() {
 }
 
 // Opens the device with those values (closing it first when open); 1 on success, else 0.
+// Unsigned 16-bit samples are opened as signed ones of the same byte order: the module
+// player crashes closing a device of unsigned 16-bit samples.
 unsigned char Tessarix_ISoundFX::Init(int frequency, unsigned short format, int channels, int bufferSamples) {
+  constexpr unsigned short kSignBit = 0x8000, kSizeBits = 0xFF;
+  if ((format & kSizeBits) == 16) format |= kSignBit;
   Quit();
   if (Mix_OpenAudio(frequency, format, channels, bufferSamples) < 0) return 0;
   IsSound = 1;

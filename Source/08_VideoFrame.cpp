@@ -3,9 +3,10 @@
 // SMPEG hands every frame, as a YV12 picture, to the filter installed in the decoder before
 // it shows it through an SDL overlay. Classic SDL 1.2 makes overlays on any surface;
 // sdl12-compat only on the screen. So the decoder is given the screen (classic SDL on an
-// 8-bit screen: the video surface), its overlay is moved off the visible area, and the kit's frame filter runs SMPEG's own filter (plain copy or
-// bilinear) into that overlay and converts the result into the video surface at the
-// display size itself: the same pixels on either SDL 1.2.
+// 8-bit screen: the video surface), its overlay is moved off the visible area, and the
+// kit's frame filter runs SMPEG's own filter (plain copy or bilinear) into that overlay and
+// converts the result into the video surface at the display size itself: the same pixels
+// on either SDL 1.2. A film larger than the screen is cut to the part the screen shows.
 //
 // Depends on: libsmpeg (filters), internal/pixels.h.
 // Build settings: none.
@@ -44,21 +45,40 @@ Uint32 RgbFromYuv(const SDL_PixelFormat* format, int luma, int blue, int red) {
                     Clamped((c - 100 * d - 208 * e) >> 8), Clamped((c + 516 * d) >> 8));
 }
 
-// Fills the surface from a YV12 overlay, stretched to the surface's size (nearest sample).
+// Where the video surface starts in the picture at the display size: the part of a film
+// placed left of or above the screen is cut away, so the surface holds what the screen shows.
+struct PictureWindow {
+  int left, top;      // the surface's first column and row, in display pixels
+  int width, height;  // the whole picture at the display size
+};
+
+// The window of the picture the video surface holds now.
+PictureWindow VisibleWindow(const SDL_Surface* surface) {
+  const int width = player.width ? player.width : surface->w;
+  const int height = player.height ? player.height : surface->h;
+  return {std::max<int>(-player.x, 0), std::max<int>(-player.y, 0), width, height};
+}
+
+// Fills the surface from a YV12 overlay stretched to the display size (nearest sample),
+// starting at the window's corner.
 void ConvertOverlay(SDL_Overlay* overlay, SDL_Surface* surface) {
   if (!overlay || !surface || overlay->planes != 3 || overlay->w <= 0 || overlay->h <= 0) return;
+  const PictureWindow window = VisibleWindow(surface);
+  if (window.width <= 0 || window.height <= 0) return;
   tsx::pixels::SurfaceLock lock(surface);
   if (!lock.Ok()) return;
   const Uint8* luma = overlay->pixels[kLumaPlane];
   const Uint8* red = overlay->pixels[kRedDifferencePlane];
   const Uint8* blue = overlay->pixels[kBlueDifferencePlane];
-  for (int y = 0; y < surface->h; ++y) {
-    const int sy = int(Sint64(y) * overlay->h / surface->h);
+  const int rows = std::min(surface->h, window.height - window.top);
+  const int columns = std::min(surface->w, window.width - window.left);
+  for (int y = 0; y < rows; ++y) {
+    const int sy = int(Sint64(y + window.top) * overlay->h / window.height);
     const Uint8* lumaRow = luma + sy * overlay->pitches[kLumaPlane];
     const Uint8* redRow = red + (sy / 2) * overlay->pitches[kRedDifferencePlane];
     const Uint8* blueRow = blue + (sy / 2) * overlay->pitches[kBlueDifferencePlane];
-    for (int x = 0; x < surface->w; ++x) {
-      const int sx = int(Sint64(x) * overlay->w / surface->w);
+    for (int x = 0; x < columns; ++x) {
+      const int sx = int(Sint64(x + window.left) * overlay->w / window.width);
       tsx::pixels::Write(surface, x, y, RgbFromYuv(surface->format, lumaRow[sx], blueRow[sx / 2], redRow[sx / 2]));
     }
   }

@@ -325,6 +325,56 @@ TEST_F(SoundTest, SoundsFarFromTheDeviceFormatAreRefusedNotConverted) {
   }
 }
 
+TEST_F(SoundTest, DeviceFormatsTheMixerCannotServeSafelyAreAvoided) {
+  // 8-bit samples on 4 or 6 channels: the converter's surround filters write outside the
+  // sound, so only sounds that need no channel conversion load.
+  WriteFile("four.wav", WavTone(kRate, 4, 500));
+  for (Uint16 format : {AUDIO_U8, AUDIO_S8}) {
+    for (int channels : {4, 6}) {
+      SCOPED_TRACE(std::to_string(format) + " on " + std::to_string(channels) + " channels");
+      ASSERT_EQ(ISoundFX->Init(44100, format, channels, 512), 1);
+      EXPECT_EQ(ISoundFX->SoundLoad("tone.wav"), -1);
+      EXPECT_TRUE(LogContains(kBullet + "->SoundLoad('tone.wav')] Error: sound not found.\n"));
+      const int same = ISoundFX->SoundLoad("four.wav");
+      EXPECT_EQ(same >= 0, channels == 4);
+      ISoundFX->SoundFree(same);
+    }
+  }
+  // Unsigned 16-bit samples: the module player crashes closing such a device.
+  for (auto [asked, opened] : {std::pair{AUDIO_U16LSB, AUDIO_S16LSB}, std::pair{AUDIO_U16MSB, AUDIO_S16MSB}}) {
+    ASSERT_EQ(ISoundFX->Init(kRate, asked, 2, 512), 1);
+    int frequency = 0, channels = 0;
+    unsigned short format = 0;
+    ISoundFX->QuerySpec(&frequency, &format, &channels);
+    EXPECT_EQ(format, opened);
+    ISoundFX->Quit();
+  }
+}
+
+TEST_F(SoundTest, MusicLoadRefusesWhatOnlyTheMixersOtherPlayersRead) {
+  // MP3 (its decoder writes past its buffers on fast devices), MIDI, WAVE, AIFF and FLAC.
+  const std::string frames = std::string("\xFF\xFB\x90\x64", 4) + std::string(413, '\x55');
+  const std::pair<const char*, std::string> kCases[] = {
+      {"tagged.mp3", "ID3\x04" + std::string(6, '\0') + frames + frames},
+      {"bare.mp3", frames + frames},
+      {"song.mid", std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60", 14)},
+      {"tone.wav", WavTone(kRate, 1, 2205)},
+      {"tone.aiff", AiffTone(kRate, 2, 500)},
+      {"song.flac", "fLaC" + std::string(100, '\0')},
+  };
+  for (const auto& [file, bytes] : kCases) {
+    SCOPED_TRACE(file);
+    WriteFile(file, bytes);
+    EXPECT_EQ(ISoundFX->MusicLoad(file), -1);
+    EXPECT_TRUE(LogContains(kBullet + "->MusicLoad('" + file +
+                            "')] Error: music format unknown ('music is Ogg Vorbis or a module').\n"));
+  }
+  ASSERT_TRUE(AddRawBlock(kPackage, "tema", "MUS", frames + frames));
+  EXPECT_EQ(ISoundFX->MusicLoad(kPackage, "tema"), -1);
+  EXPECT_TRUE(LogContains(kBullet + "->MusicLoad('sonidos.dpf','tema')] Error: music format unknown ('music is Ogg Vorbis or a module').\n"));
+  for (const auto& entry : Tables().music) EXPECT_EQ(entry.inUse, 0);
+}
+
 TEST_F(SoundTest, CutMusicBlocksNeverLoadMoreThanTheirBytes) {
   const std::string ogg = OggTone();
   const std::string module = TinyModule("cut", 428);

@@ -1,10 +1,16 @@
 // MPEG film playback: films played headless to their end, placement, centring, scaling,
 // the frame function and its key, Escape and window close, render effects on frames,
-// sound through the mixer or the device, and missing, cut or garbage files.
+// sound through the mixer or the device, and missing, cut or garbage files. What could
+// hang or crash the decoder runs in a child process under an alarm.
 
 #include <SDL/SDL_mixer.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,10 +36,27 @@ std::string Fixture(const char* name) {
 
 const std::string kSilentFilm = Fixture("film_silent.mpg");
 const std::string kSoundFilm = Fixture("film_sound.mpg");
+const std::string kElementaryFilm = Fixture("film_video.m1v");
+
+// Runs the body in a child process that an alarm ends after `seconds`: the body's result,
+// or 128 + the signal that ended the child (a hang or a crash).
+int InChild(const std::function<int()>& body, unsigned seconds = 20) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    std::signal(SIGALRM, SIG_DFL);  // the media layer ignores it
+    alarm(seconds);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 // What the frame function saw.
 struct FrameLog {
   std::vector<int> keys;
+  std::vector<int> shown;     // the frame counter at each call
   int stopAtFrame = -1;       // pushes Escape when this many frames were seen
   bool quitInstead = false;   // pushes a window close instead
   bool rescale = false;       // tries SetScale during playback
@@ -49,6 +72,7 @@ void PushKey(SDLKey key) {
 
 void OnFrame(int key) {
   frames.keys.push_back(key);
+  frames.shown.push_back(player.frame.load());
   if (frames.rescale) IVideo->SetScale(10, 10);
   if (int(frames.keys.size()) == frames.stopAtFrame) {
     if (frames.quitInstead) {
@@ -207,6 +231,112 @@ TEST_F(Video, MissingCutOrGarbageFilmsFailCleanly) {
   }
   // The player is still usable.
   EXPECT_EQ(IVideo->PlayMPEG(kSilentFilm.c_str(), 0, 0), 1);
+}
+
+TEST_F(Video, FilmsTheDecoderWouldHangOrCrashOnAreRefusedBeforeItSeesThem) {
+  const std::string video = ReadFile(kElementaryFilm);
+  ASSERT_GT(video.size(), 4000u);
+  // The end of the first header of that kind after the first kilobyte.
+  auto headerEnd = [&](char code) { return video.find(std::string("\0\0\1", 3) + code, 1024) + 8; };
+  // A system stream whose one video packet carries 300 bytes of picture data.
+  const std::string film = ReadFile(kSilentFilm);
+  const std::string tinyPacket = std::string("\0\0\1\xE0\x01\x2D\x0F", 7) + video.substr(0, 300);
+  const struct {
+    const char* file;
+    std::string bytes;
+    const char* reason;  // null: the film plays
+  } kCases[] = {
+      {"cut_4.m1v", video.substr(0, 4), "MPEG video stream too short"},
+      {"cut_8.m1v", video.substr(0, 8), "MPEG video stream too short"},
+      {"cut_12.m1v", video.substr(0, 12), "MPEG video stream too short"},
+      {"cut_20.m1v", video.substr(0, 20), "MPEG video stream too short"},
+      {"cut_100.m1v", video.substr(0, 100), "MPEG video stream too short"},
+      {"cut_500.m1v", video.substr(0, 500), "MPEG video stream too short"},
+      {"cut_after_picture_header.m1v", video.substr(0, headerEnd('\0')), "MPEG stream cut short"},
+      {"cut_after_group_header.m1v", video.substr(0, headerEnd('\xB8')), "MPEG stream cut short"},
+      {"tiny_system_stream.mpg", film.substr(0, 12) + tinyPacket, "MPEG video stream too short"},
+      {"mpeg2_program_stream.mpg", ReadFile(Fixture("film_mpeg2_ps.mpg")), "MPEG-2 program stream, not an MPEG-1 film"},
+      {"whole.m1v", video, nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    WriteFile(c.file, c.bytes);
+    EXPECT_EQ(InChild([&] { return IVideo->PlayMPEG(c.file, 0, 0); }), c.reason ? 0 : 1);
+    if (c.reason) {
+      EXPECT_TRUE(LogContains(std::string(" \xB7 [IVideo->Play(") + c.file + ",0,0)] Error: " + c.reason + ".\n"));
+    }
+  }
+}
+
+TEST_F(Video, FilmWithoutSoundPlaysSilentlyWhenItsSoundWouldGoThroughTheMixer) {
+  for (const std::string& file : {kSilentFilm, kElementaryFilm}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(InChild([&] {
+                if (Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 512) != 0) return 2;
+                const int played = IVideo->PlayMPEG(file.c_str(), 1, 0);
+                return played == 1 && !frames.keys.empty() ? 0 : 3;
+              }),
+              0);
+  }
+}
+
+TEST_F(Video, FilmThatShowsNoPictureFails) {
+  const std::string file = Fixture("film_default_mux.mpg");
+  EXPECT_EQ(IVideo->PlayMPEG(file.c_str(), 0, 0), 0);
+  EXPECT_TRUE(LogContains(",0,0)] Error: no picture of the film could be decoded.\n"));
+  EXPECT_TRUE(frames.keys.empty());
+}
+
+TEST_F(Video, SoundTheDecoderMisreadsIsLeftOutAndThePicturePlays) {
+  const struct {
+    const char* film;
+    const char* sound;
+  } kCases[] = {
+      {"film_22khz_mono.mpg", "MPEG-1 Layer 3 224kbit/s 22050Hz mono"},  // an MPEG-2 stream read as MPEG-1
+      {"film_24khz_mono.mpg", "MPEG-2 Layer 2 160kbit/s -478581378Hz mono"},
+  };
+  for (bool mixer : {false, true}) {
+    if (mixer) {
+      ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 1024), 0) << Mix_GetError();
+    }
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(std::string(c.film) + (mixer ? " through the mixer" : " to the device"));
+      frames = FrameLog();
+      const std::string file = Fixture(c.film);
+      ASSERT_EQ(IVideo->PlayMPEG(file.c_str(), 1, 0), 1);
+      EXPECT_TRUE(LogContains(std::string(",") + (mixer ? "0" : "1") + ",0)] Warning: the film's sound (" + c.sound +
+                              ") cannot be played; the film plays silently.\n"));
+      EXPECT_GE(frames.keys.size(), 6u);
+    }
+  }
+}
+
+TEST_F(Video, EscapeIsSeenWhileThePictureWaitsForItsSound) {
+  // With the mixer paused the film's sound never advances, and SMPEG shows frames ever more
+  // slowly: Escape pressed after the sixth frame stops the film before the seventh comes.
+  EXPECT_EQ(InChild([] {
+              if (Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 512) != 0) return 2;
+              SDL_PauseAudio(1);
+              frames.stopAtFrame = 6;
+              if (IVideo->PlayMPEG(kSoundFilm.c_str(), 1, 0) != 1 || frames.keys.size() != 7) return 3;
+              return frames.keys.back() == SDLK_ESCAPE && frames.shown[6] == frames.shown[5] ? 0 : 4;
+            }),
+            0);
+}
+
+TEST_F(Video, FilmLargerThanTheScreenShowsItsMiddleToEveryEdge) {
+  IVideo->SetScale(800, 600);
+  IVideo->SetPosition(-1, -1);
+  ASSERT_EQ(IVideo->PlayMPEG(kSilentFilm.c_str(), 0, 0), 1);
+  EXPECT_EQ(player.x, -80);
+  EXPECT_EQ(player.y, -60);
+  // The picture reaches the last column and row: no band the frame surface never got.
+  auto shows = [](int x, int y) { return (ScreenPixel(x, y) & 0xFFFFFF) != 0 && ScreenPixel(x, y) != kBackground; };
+  bool lastColumn = false, lastRow = false;
+  for (int y = 0; y < 480; ++y) lastColumn = lastColumn || shows(639, y);
+  for (int x = 0; x < 640; ++x) lastRow = lastRow || shows(x, 479);
+  EXPECT_TRUE(lastColumn);
+  EXPECT_TRUE(lastRow);
 }
 
 TEST_F(Video, DisplaySizesTooLargeForASurfaceAreRefused) {

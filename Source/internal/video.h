@@ -9,7 +9,7 @@
 
 #include "../tessarix/video.h"
 
-struct _SMPEG;
+struct _SMPEG;  // SMPEG's decoder
 typedef struct _SMPEG SMPEG;
 
 struct scInternalVideo {};
@@ -23,6 +23,7 @@ struct PlayerState {
   Tessarix_VideoFunction function = nullptr;
   SDL_Surface* videoSurface = nullptr;   // SMPEG draws here (only during a film)
   SDL_Surface* effectSurface = nullptr;  // the render effect draws here
+  _SMPEG* decoder = nullptr;           // the film playing (set before its threads start)
   std::atomic<int> frame{0};           // frames shown since the film started
   int lastFrameSeen = 0;               // the frame the caller's loop handled last
   bool playing = false;

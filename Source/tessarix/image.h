@@ -62,8 +62,8 @@ class Tessarix_IImage {
   /// Writes the surface as a BMP file. 0 for a null surface, else 1: a write that SDL could
   /// not complete is not reported.
   int SaveBMP(const char* file, SDL_Surface* surface);
-  // Writes the surface as a PNG file (RGBA when it has an alpha channel, else RGB);
-  // 1 written whole, 0 not.
+  /// Writes the surface as a PNG file (RGBA when it has an alpha channel, else RGB);
+  /// 1 written whole, 0 not.
   int SavePNG(const char* file, SDL_Surface* surface);
 
   /// The loader's private record; not for games.

@@ -53,8 +53,8 @@ class Tessarix_ILogSystem {
   void ShowTime(char on);
   /// 1 while the log is on, else 0.
   unsigned char GetState();
-  // The file the log writes, "" when none. While another log (another running copy of the
-  // game, say) holds the asked-for name, Init writes "name-2.ext" and so on instead.
+  /// The file the log writes, "" when none. While another log (another running copy of the
+  /// game, say) holds the asked-for name, Init writes "name-2.ext" and so on instead.
   const char* GetFileName();
 
   // ---- profiler (02_Profiler.cpp) ----

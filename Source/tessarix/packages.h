@@ -125,8 +125,8 @@ class Tessarix_IStuffDPF {
   /// is protected without a password, is open through another handle, or the copy fails (the
   /// package is then unchanged).
   int Compact(const char* path);
-  // Milliseconds Compact waits after each block so other threads get the processor
-  // (default 10); 0 for a program with no other threads to serve.
+  /// Milliseconds Compact waits after each block so other threads get the processor
+  /// (default 10); 0 for a program with no other threads to serve.
   void SetCompactPause(Uint32 milliseconds);
 
   /// Sets the password that block operations on protected packages use, 8 to 56 bytes of

@@ -6,6 +6,12 @@
 // int theme = ISoundFX->MusicLoad("sonidos.dpf", "tema");
 // ISoundFX->SoundPlay(-1, boom, 0);                      // first free channel, once
 // ISoundFX->MusicPlay(theme, -1);                        // loops for ever
+//
+// Sounds are converted to the device format once, when loaded: a sound loaded before a
+// re-Init in another format keeps the old one (free and load it again). A device of
+// unsigned 16-bit samples opens as signed 16-bit (QuerySpec says what opened); on an 8-bit
+// device of 4 or 6 channels only sounds of that many channels load. Music is Ogg Vorbis or
+// a module: MP3, MIDI, WAVE, AIFF and FLAC data are refused.
 
 #ifndef TESSARIX_SOUND_H
 #define TESSARIX_SOUND_H
