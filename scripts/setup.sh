@@ -14,6 +14,7 @@ PACKAGES=(
   libsdl-image1.2-dev
   xvfb xdotool
   emscripten chromium
+  ccache ffmpeg
 )
 
 missing=()

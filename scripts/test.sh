@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test twice: a normal build, then a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer. Both must pass.
+# Sets everything up and runs every test: the normal build's suite on classic SDL 1.2 and
+# again on sdl12-compat, the API reference, the Debian packages, the window tests under
+# Xvfb, the suite under AddressSanitizer + UndefinedBehaviorSanitizer and the threaded
+# suites under ThreadSanitizer, the fuzz targets, and the web build in a browser. All must pass.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
