@@ -30,7 +30,6 @@ constexpr unsigned char kSequenceEnd = 0xB7;
 constexpr unsigned char kFirstSlice = 0x01, kLastSlice = 0xAF;
 constexpr unsigned char kFirstVideoStream = 0xE0, kLastVideoStream = 0xEF;
 constexpr long kMpeg1PackSize = 12;
-constexpr long kMpeg2PackSize = 14;
 constexpr long kPacketHeaderSize = 6;    // start code and 16-bit length
 constexpr long kMostPacketFields = 34;   // header, 16 stuffing bytes, buffer size, both time stamps
 constexpr long kSmallestVideo = 1024;    // picture data below SMPEG's refill margin (800 bytes) and then some

@@ -14,6 +14,8 @@
 #include <vorbis/vorbisfile.h>
 
 #include "internal/nrv2b.h"
+#include "internal/png_file.h"
+#include "internal/video.h"
 
 extern "C" {
 
@@ -95,6 +97,7 @@ void SMPEG_playAudioSDL(void*, Uint8*, int) {}
 void SMPEG_actualSpec(SMPEG*, SDL_AudioSpec*) {}
 SMPEG_Filter* SMPEG_filter(SMPEG*, SMPEG_Filter*) { return nullptr; }
 SMPEG_Filter* SMPEGfilter_bilinear(void) { return nullptr; }
+int SMPEG_wantedSpec(SMPEG*, SDL_AudioSpec*) { return 0; }
 
 // ---- SDL_net: no network --------------------------------------------------
 
@@ -120,3 +123,15 @@ int SDLNet_CheckSockets(SDLNet_SocketSet, Uint32) { return -1; }
 void SDLNet_FreeSocketSet(SDLNet_SocketSet) {}
 
 }  // extern "C"
+
+// ---- The kit's own pieces that need these libraries ------------------------
+
+// No film opens, so no frame is ever drawn.
+namespace tsx::video {
+void DrawFramesIntoVideoSurface(SMPEG*, SDL_Surface*, bool, void (*)(SDL_Surface*, int, int, unsigned int, unsigned int)) {}
+}  // namespace tsx::video
+
+// zlib has no web build here: IImage->SavePNG fails (game shots in the page are BMP).
+namespace tsx::png {
+std::vector<Uint8> Encode(SDL_Surface*) { return {}; }
+}  // namespace tsx::png
