@@ -16,10 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<FrameInput> frames;
   std::string error;
   if (DecodeReplay(bytes, "fuzz.rpl", &frames, &error) && EncodeReplay(frames) != bytes) std::abort();
+  Uint32 token = 0;
   int frame = 0;
   FrameInput keys;
-  if (NetPlay::DecodeKeys(bytes.data(), static_cast<unsigned int>(size), &frame, &keys) &&
-      NetPlay::EncodeKeys(frame, keys) != bytes)
+  if (NetPlay::DecodeKeys(bytes.data(), static_cast<unsigned int>(size), &token, &frame, &keys) &&
+      NetPlay::EncodeKeys(token, frame, keys) != bytes)
     std::abort();
   return 0;
 }

@@ -25,7 +25,10 @@ std::string Wire(std::uint8_t firstByte, bool sequenced, std::vector<DataNet> re
     int error = 0;
     tsx::net::WriteDataNet(link, record, counters, &error);
   }
-  return std::string(1, static_cast<char>(firstByte)) + std::string(link.outbox.begin(), link.outbox.end());
+  std::string wire(1, static_cast<char>(firstByte));
+  for (const tsx::net::OutPiece& piece : link.outbox)
+    wire.append(reinterpret_cast<const char*>(piece.Bytes()) + piece.sent, piece.Size() - piece.sent);
+  return wire;
 }
 
 // A DataNet of that kind, command and payload.
